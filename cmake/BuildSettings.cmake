@@ -1,0 +1,35 @@
+# Build-time settings of the product. The running program reads none of them
+# from its environment: they are compiled in.
+#
+# The defaults lie under the reserved ".test" top-level domain (RFC 6761), so a
+# build that forgets to set them can never talk to somebody else's server.
+set(ORVIK_PRODUCT_DOMAIN "orvik.test" CACHE STRING "Domain under which the product's panels are served")
+set(ORVIK_PANEL_HOST "panel.orvik.test" CACHE STRING "Host that serves the panel; must lie under ORVIK_PRODUCT_DOMAIN")
+
+# ORVIK_PANEL_URL: not set gives the default panel address; set to the empty
+# text it stays the empty text (the embedded placeholder page is shown).
+if(DEFINED ORVIK_PANEL_URL)
+  set(ORVIK_PANEL_URL_EFFECTIVE "${ORVIK_PANEL_URL}")
+else()
+  set(ORVIK_PANEL_URL_EFFECTIVE "https://${ORVIK_PANEL_HOST}/app/pexa-web?standalone=1")
+endif()
+
+string(TOLOWER "${ORVIK_PRODUCT_DOMAIN}" _domain)
+string(TOLOWER "${ORVIK_PANEL_HOST}" _host)
+if(NOT _domain MATCHES "^[a-z0-9]([a-z0-9-]*[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)+$")
+  message(FATAL_ERROR "ORVIK_PRODUCT_DOMAIN '${ORVIK_PRODUCT_DOMAIN}' is not a lower-case DNS domain name")
+endif()
+string(LENGTH "${_domain}" _dlen)
+string(LENGTH "${_host}" _hlen)
+math(EXPR _prefix "${_hlen} - ${_dlen} - 1")
+set(_under FALSE)
+if(_prefix GREATER 0)
+  string(SUBSTRING "${_host}" ${_prefix} -1 _tail)
+  if(_tail STREQUAL ".${_domain}" AND _host MATCHES "^[a-z0-9.-]+$")
+    set(_under TRUE)
+  endif()
+endif()
+if(NOT _under OR NOT ORVIK_PANEL_HOST STREQUAL _host OR NOT ORVIK_PRODUCT_DOMAIN STREQUAL _domain)
+  message(FATAL_ERROR "ORVIK_PANEL_HOST '${ORVIK_PANEL_HOST}' must be a lower-case host under ORVIK_PRODUCT_DOMAIN '${ORVIK_PRODUCT_DOMAIN}' (for example panel.${ORVIK_PRODUCT_DOMAIN})")
+endif()
+message(STATUS "Product domain: ${ORVIK_PRODUCT_DOMAIN}; panel host: ${ORVIK_PANEL_HOST}; panel address: '${ORVIK_PANEL_URL_EFFECTIVE}'")

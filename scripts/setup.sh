@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks, builds, then either starts the
+# shell (run) or runs the whole test suite headless (test).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-run}
+build_dir=${BUILD_DIR:-build}
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libicu-dev libbrotli-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nodejs python3 openssl
+  xvfb openbox x11-utils xdotool
+  speech-dispatcher espeak-ng
+  desktop-file-utils appstream lintian dpkg-dev file
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B "$build_dir" -G Ninja
+cmake --build "$build_dir"
+
+case "$mode" in
+  run) exec "$build_dir/orvik-pexa-web" ;;
+  test) ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac

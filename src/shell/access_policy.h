@@ -1,0 +1,36 @@
+#pragma once
+// The access-policy engine: which windows and page origins may send which
+// requests. Every request passes resolve() before anything else happens to it.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/invocation.h"
+#include "url/url_pattern.h"
+
+namespace shell {
+
+struct Grant {
+  enum class Context { kLocal, kRemote };
+  Context context = Context::kLocal;
+  std::optional<url::UrlPattern> remote;  // set for kRemote
+  std::vector<std::string> windows;       // glob patterns over window labels
+  std::vector<std::string> webviews;      // glob patterns over web-view labels
+  std::optional<std::string> scope;
+};
+
+struct AccessPolicy {
+  // Command name -> grants, in order.
+  std::map<std::string, std::vector<Grant>, std::less<>> allowed;
+  std::map<std::string, std::vector<Grant>, std::less<>> denied;
+
+  // The first grant that admits the request, or nullptr (refused).
+  const Grant* resolve(std::string_view command, std::string_view window_label,
+                       std::string_view webview_label, const PageOrigin& origin) const;
+};
+
+}  // namespace shell

@@ -1,0 +1,43 @@
+#pragma once
+// The record a shell application is assembled from. Built once, read-only after.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/access_policy.h"
+
+namespace shell {
+
+struct Identity {
+  std::string name;
+  std::string version;  // semantic version text
+  int version_major = 0;
+  int version_minor = 0;
+  int version_patch = 0;
+  std::string identifier;  // reverse-domain id; names the default web-view data directory
+  std::string package_name;
+  std::string authors;
+  std::string description;
+};
+
+struct Icon {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel
+};
+
+struct Settings {
+  Identity identity;
+  // Embedded local content: path key ("/index.html") -> decompressed bytes.
+  std::function<std::optional<std::string>(std::string_view path_key)> embedded_content;
+  Icon default_icon;
+  AccessPolicy policy;
+  bool publish_script_interface = true;
+};
+
+}  // namespace shell
