@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target with clang and runs each one.
+#   scripts/fuzz.sh            a short smoke run of each target (the test suite's)
+#   scripts/fuzz.sh 600        each target for 600 seconds
+# New inputs found go to build-fuzz/fuzz/<area>/corpus-work/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build-fuzz}
+seconds=${1:-10}
+
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DORVIK_FUZZ=ON -DORVIK_TESTS=OFF \
+  -DORVIK_FUZZ_SMOKE_SECONDS="$seconds"
+cmake --build "$build_dir" --target fuzz_all
+ctest --test-dir "$build_dir" --output-on-failure -L fuzz

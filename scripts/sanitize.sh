@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the unit and integration suite with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs it. The end-to-end tests drive the
+# normal build; packaging and fuzzing have runs of their own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build-asan}
+
+cmake -S . -B "$build_dir" -G Ninja -DORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake --build "$build_dir"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE 'e2e|packaging|fuzz'
