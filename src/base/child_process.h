@@ -1,0 +1,57 @@
+#pragma once
+// Starting outside programs without a shell: the argument vector is handed to
+// the program exactly as given, so no text from a page can ever be read as
+// shell syntax.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/expected.h"
+
+namespace base {
+
+// Where one standard stream of the child goes.
+enum class ChildStream {
+  inherit,      // the same stream as this process
+  null_device,  // /dev/null
+};
+
+// How the program is found.
+enum class ProgramLookup {
+  search_path,  // by name through the directories of PATH
+  exact_path,   // the program text is the path that is executed
+};
+
+struct ChildCommand {
+  std::string program;
+  std::vector<std::string> arguments;  // after the program name (argv[1], ...)
+  ProgramLookup lookup = ProgramLookup::search_path;
+  ChildStream standard_input = ChildStream::inherit;
+  ChildStream standard_output = ChildStream::inherit;
+  ChildStream standard_error = ChildStream::inherit;
+};
+
+// How a waited-for child ended.
+struct ChildExit {
+  bool exited_normally = false;  // false: ended by a signal
+  int code = 0;                  // exit status, or the signal number
+
+  bool succeeded() const { return exited_normally && code == 0; }
+};
+
+// The start failure for a program or argument holding a NUL byte, which no
+// C argument vector can carry.
+inline constexpr std::string_view kNulByteError = "nul byte found in provided data";
+
+// Starts the child and waits for it to end. The error is kNulByteError or the
+// system error text of the failed start.
+Expected<ChildExit, std::string> run_and_wait(const ChildCommand& command);
+
+// Starts the child and returns at once. The child is reaped by a child watch
+// on the default GLib main context once it ends, so none is left behind as a
+// zombie while that context runs. The error is kNulByteError or the system
+// error text of the failed start.
+Expected<Ok, std::string> spawn_detached(const ChildCommand& command);
+
+}  // namespace base

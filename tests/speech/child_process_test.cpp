@@ -1,0 +1,139 @@
+#include "base/child_process.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "temp_dir.h"
+#include "zombies.h"
+
+namespace {
+
+using base::ChildCommand;
+using base::ChildStream;
+using base::ProgramLookup;
+using orvik::testing::read_file;
+using orvik::testing::TempDir;
+
+// A script that writes each of its arguments on a line of its own.
+std::filesystem::path write_argument_logger(const TempDir& dir) {
+  return dir.write_script("log-args",
+                          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.out\"\n");
+}
+
+TEST(ChildProcess, PassesTheArgumentVectorUntouchedByAnyShell) {
+  TempDir dir;
+  auto logger = write_argument_logger(dir);
+  ChildCommand command{
+      logger.string(), {"-C", "$HOME", "a b", "; rm -rf /", "", "'q'"}, ProgramLookup::exact_path};
+  auto result = base::run_and_wait(command);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_TRUE(result->succeeded());
+  EXPECT_EQ(read_file(logger.string() + ".out"), "-C\n$HOME\na b\n; rm -rf /\n\n'q'\n");
+}
+
+TEST(ChildProcess, ReportsExitStatusAndSignal) {
+  auto exited = base::run_and_wait({"sh", {"-c", "exit 3"}});
+  ASSERT_TRUE(exited);
+  EXPECT_TRUE(exited->exited_normally);
+  EXPECT_EQ(exited->code, 3);
+  EXPECT_FALSE(exited->succeeded());
+
+  auto killed = base::run_and_wait({"sh", {"-c", "kill -9 $$"}});
+  ASSERT_TRUE(killed);
+  EXPECT_FALSE(killed->exited_normally);
+  EXPECT_EQ(killed->code, 9);
+  EXPECT_FALSE(killed->succeeded());
+}
+
+TEST(ChildProcess, StartFailuresAreSystemErrorTexts) {
+  TempDir dir;
+  std::ofstream(dir.path() / "not-executable") << "#!/bin/sh\n";
+  struct Case {
+    ChildCommand command;
+    std::string error;
+  } cases[] = {
+      {{"orvik-no-such-program-anywhere", {}}, "No such file or directory (os error 2)"},
+      {{(dir.path() / "missing").string(), {}, ProgramLookup::exact_path},
+       "No such file or directory (os error 2)"},
+      {{(dir.path() / "not-executable").string(), {}, ProgramLookup::exact_path},
+       "Permission denied (os error 13)"},
+  };
+  for (const Case& c : cases) {
+    auto waited = base::run_and_wait(c.command);
+    ASSERT_FALSE(waited) << c.command.program;
+    EXPECT_EQ(waited.error(), c.error);
+    auto detached = base::spawn_detached(c.command);
+    ASSERT_FALSE(detached) << c.command.program;
+    EXPECT_EQ(detached.error(), c.error);
+  }
+}
+
+TEST(ChildProcess, NulByteFailsBeforeAnythingStarts) {
+  TempDir dir;
+  auto marker = dir.path() / "ran";
+  auto script = dir.write_script("touch-marker", "touch \"" + marker.string() + "\"\n");
+  const std::string with_nul("a\0b", 3);
+  ChildCommand in_argument{script.string(), {"x", with_nul}, ProgramLookup::exact_path};
+  ChildCommand in_program{script.string() + with_nul, {}, ProgramLookup::exact_path};
+  for (const ChildCommand& command : {in_argument, in_program}) {
+    auto waited = base::run_and_wait(command);
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(waited.error(), base::kNulByteError);
+    auto detached = base::spawn_detached(command);
+    ASSERT_FALSE(detached);
+    EXPECT_EQ(detached.error(), base::kNulByteError);
+  }
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST(ChildProcess, StreamsAreInheritedOrNull) {
+  TempDir dir;
+  auto out = dir.path() / "fds";
+  // The script records where its own three standard streams point.
+  auto script = dir.write_script("show-fds",
+                                 "links=$(for fd in 0 1 2; do readlink /proc/$$/fd/$fd; done)\n"
+                                 "printf '%s\\n' \"$links\" > \"" +
+                                     out.string() + "\"\n");
+  auto own = [](int fd) {
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
+  };
+
+  ChildCommand quiet{script.string(),           {},
+                     ProgramLookup::exact_path, ChildStream::inherit,
+                     ChildStream::null_device,  ChildStream::null_device};
+  ASSERT_TRUE(base::run_and_wait(quiet));
+  EXPECT_EQ(read_file(out), own(0) + "\n/dev/null\n/dev/null\n");
+
+  ChildCommand inherited{script.string(), {}, ProgramLookup::exact_path, ChildStream::null_device};
+  ASSERT_TRUE(base::run_and_wait(inherited));
+  EXPECT_EQ(read_file(out), "/dev/null\n" + own(1) + "\n" + own(2) + "\n");
+}
+
+TEST(ChildProcess, DetachedChildrenAreReapedByTheMainContext) {
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(base::spawn_detached({"true", {}}));
+  EXPECT_TRUE(orvik::testing::reap_until_no_zombies(std::chrono::seconds(10)))
+      << orvik::testing::zombie_children() << " zombie children remain";
+}
+
+TEST(ChildProcess, DetachedReaperNeverTakesAWaitedChild) {
+  // Detached children end while run_and_wait waits for its own child; their
+  // reaper must collect only its own pids, or run_and_wait would lose the status.
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(base::spawn_detached({"true", {}}));
+    auto waited = base::run_and_wait({"sh", {"-c", "sleep 0.01; exit 7"}});
+    ASSERT_TRUE(waited) << waited.error();
+    EXPECT_EQ(waited->code, 7);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  }
+  EXPECT_TRUE(orvik::testing::reap_until_no_zombies(std::chrono::seconds(10)));
+}
+
+}  // namespace
