@@ -26,7 +26,8 @@ constexpr int kInstallerOpenFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEX
 
 base::Expected<base::Ok, std::string> create_empty_installer(int directory,
                                                              const std::string& name) {
-  base::UniqueFd file(::openat(directory, name.c_str(), kInstallerOpenFlags | O_CREAT | O_TRUNC, 0666));
+  base::UniqueFd file(
+      ::openat(directory, name.c_str(), kInstallerOpenFlags | O_CREAT | O_TRUNC, 0666));
   if (!file) return base::Unexpected(base::system_error_text(errno));
   return base::Ok{};
 }

@@ -21,7 +21,7 @@ struct DownloadRecord {
 
 // Exactly 0755, whatever the file had: runnable, and writable by the user only.
 void make_executable(const std::string& path) {
-  struct stat status{};
+  struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return;
   (void)::chmod(path.c_str(), 0755);  // a failure shows as a failed start
 }
@@ -37,7 +37,7 @@ base::Expected<std::string, std::string> install(UpdateSlot& slot,
     download = DownloadRecord{*slot.path, slot.total, slot.received};
   }
 
-  struct stat status{};
+  struct stat status {};
   if (::stat(download.path.c_str(), &status) != 0 || status.st_size == 0 ||
       static_cast<std::uint64_t>(status.st_size) != download.received) {
     return base::Unexpected(std::string(kIncompleteDownload));

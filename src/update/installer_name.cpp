@@ -18,7 +18,8 @@ std::string_view last_component(std::string_view name) {
   return separator == std::string_view::npos ? name : name.substr(separator + 1);
 }
 
-constexpr std::array<std::string_view, 4> kInstallerSuffixes = {".exe", ".msi", ".appimage", ".deb"};
+constexpr std::array<std::string_view, 4> kInstallerSuffixes = {".exe", ".msi", ".appimage",
+                                                                ".deb"};
 
 }  // namespace
 

@@ -22,12 +22,12 @@ std::size_t well_formed_length(std::string_view bytes, std::size_t at, std::size
     length = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
-    if (lead == 0xE0) second_low = 0xA0;    // no overlong forms
-    if (lead == 0xED) second_high = 0x9F;   // no surrogates
+    if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
+    if (lead == 0xED) second_high = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
-    if (lead == 0xF0) second_low = 0x90;    // no overlong forms
-    if (lead == 0xF4) second_high = 0x8F;   // nothing above U+10FFFF
+    if (lead == 0xF0) second_low = 0x90;   // no overlong forms
+    if (lead == 0xF4) second_high = 0x8F;  // nothing above U+10FFFF
   } else {
     return 0;
   }

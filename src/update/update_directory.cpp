@@ -25,7 +25,7 @@ std::string parent_of(const std::string& path) {
 }
 
 bool is_directory(const std::string& path) {
-  struct stat status{};
+  struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -55,7 +55,7 @@ base::Expected<base::Ok, std::string> create_private_directory(const std::string
 
 // Why the name could not be opened as a directory without following links.
 std::string explain_not_a_directory(const std::string& path) {
-  struct stat link_status{};
+  struct stat link_status {};
   if (::lstat(path.c_str(), &link_status) == 0 && S_ISLNK(link_status.st_mode) &&
       is_directory(path)) {
     return std::string(kUpdateDirectoryIsSymlink);
@@ -82,8 +82,7 @@ base::Expected<base::UniqueFd, std::string> open_update_directory(const std::str
   base::Expected<base::Ok, std::string> created = create_private_directory(path);
   if (!created) return base::Unexpected(std::move(created).error());
 
-  base::UniqueFd directory(
-      ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  base::UniqueFd directory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!directory) {
     if (errno == ENOTDIR || errno == ELOOP) return base::Unexpected(explain_not_a_directory(path));
     return base::Unexpected(base::system_error_text(errno));
@@ -91,7 +90,7 @@ base::Expected<base::UniqueFd, std::string> open_update_directory(const std::str
 
   // Checked on the open handle: a rename between the check and the use cannot
   // swap in another directory.
-  struct stat status{};
+  struct stat status {};
   if (::fstat(directory.get(), &status) != 0) {
     return base::Unexpected(base::system_error_text(errno));
   }

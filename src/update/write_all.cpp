@@ -9,7 +9,8 @@
 
 namespace orvik::update {
 
-base::Expected<base::Ok, std::string> write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
+base::Expected<base::Ok, std::string> write_all(int fd, const std::uint8_t* bytes,
+                                                std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, bytes, size);
     if (written < 0) {

@@ -1,0 +1,183 @@
+#include "update/handoff.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "update/download.h"
+#include "update_test_support.h"
+
+namespace orvik::update {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::encode_base64;
+using testing::read_file;
+using testing::RecordingAppHandle;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::write_file;
+
+// Waits for a file that a started child writes; children run on their own.
+std::string wait_for_file(const fs::path& path) {
+  for (auto deadline = std::chrono::steady_clock::now() + 10s;
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+    std::error_code ignored;
+    if (fs::exists(path, ignored)) {
+      std::this_thread::sleep_for(50ms);  // let the writer finish its line
+      return read_file(path);
+    }
+  }
+  return "<never written>";
+}
+
+class HandoffTest : public ::testing::Test {
+ protected:
+  // Downloads `content` as `name` through the real begin and chunk.
+  std::string download(const std::string& name, const std::string& content,
+                       std::optional<std::uint64_t> total) {
+    std::string path = begin(slot_, name, total).value();
+    RecordingAppHandle progress_sink;
+    EXPECT_TRUE(chunk(slot_, encode_base64(content), progress_sink).has_value());
+    return path;
+  }
+
+  // A script that records its arguments, one per line, in `marker_`.
+  std::string recording_script() const {
+    return "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + marker_.string() +
+           ".tmp'\nmv '" + marker_.string() + ".tmp' '" + marker_.string() + "'\n";
+  }
+
+  fs::perms mode_of(const std::string& path) const { return fs::status(path).permissions(); }
+
+  TempDir temp_;
+  ScopedEnv tmpdir_{"TMPDIR", temp_.path().string()};
+  fs::path marker_ = temp_.path() / "started-with";
+  UpdateSlot slot_;
+  std::shared_ptr<RecordingAppHandle> app_ = std::make_shared<RecordingAppHandle>();
+};
+
+TEST_F(HandoffTest, ChecksRunInOrderAndStartNothing) {
+  EXPECT_EQ(install(slot_, app_).error(), "no download in progress");
+
+  // Nothing received yet, even with a size announced.
+  const std::string path = begin(slot_, "a.AppImage", 1000).value();
+  EXPECT_EQ(install(slot_, app_).error(), "incomplete download");
+
+  RecordingAppHandle sink;
+  ASSERT_TRUE(chunk(slot_, encode_base64(std::string(500, 'x')), sink).has_value());
+  EXPECT_EQ(install(slot_, app_).error(), "size mismatch");
+  ASSERT_TRUE(chunk(slot_, encode_base64(std::string(700, 'x')), sink).has_value());
+  EXPECT_EQ(install(slot_, app_).error(), "size mismatch");  // more than announced
+
+  // Changed outside the shell: the size check comes before the total check.
+  write_file(path, "short");
+  EXPECT_EQ(install(slot_, app_).error(), "incomplete download");
+  fs::remove(path);
+  EXPECT_EQ(install(slot_, app_).error(), "incomplete download");
+
+  EXPECT_TRUE(app_->wait_for_exit_requests(1, 0ms).empty());
+}
+
+TEST_F(HandoffTest, AppImageIsMadeExecutableAndStartedWithoutArguments) {
+  const std::string path = download("Setup.AppImage", recording_script(), std::nullopt);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
+
+  EXPECT_EQ(install(slot_, app_).value(), path);
+  EXPECT_EQ(mode_of(path), static_cast<fs::perms>(0755));
+  EXPECT_EQ(wait_for_file(marker_), "");
+  std::lock_guard<std::mutex> guard(slot_.lock);
+  EXPECT_EQ(slot_.path, path);  // the hand-off leaves the slot as it is
+}
+
+TEST_F(HandoffTest, WindowsSetupGetsSilentUpdateArgumentsAndIsNeverMadeExecutable) {
+  const std::string script = recording_script();
+  const std::string path = download("Setup.EXE", script, script.size());
+  const fs::perms created = mode_of(path);
+
+  EXPECT_EQ(install(slot_, app_).error(), "Permission denied (os error 13)");
+  EXPECT_EQ(mode_of(path), created);
+
+  // Made runnable outside the shell, it is started as itself.
+  fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+  EXPECT_EQ(install(slot_, app_).value(), path);
+  EXPECT_EQ(wait_for_file(marker_), "/S\n/UPDATE\n/R\n");
+}
+
+TEST_F(HandoffTest, DebianPackageIsOpenedWithXdgOpenFromThePath) {
+  const fs::path bin = temp_.path() / "bin";
+  fs::create_directory(bin);
+  write_file(bin / "xdg-open", recording_script());
+  fs::permissions(bin / "xdg-open", static_cast<fs::perms>(0755));
+  const std::string path = download("app-2.0.deb", "!<arch>\n", std::nullopt);
+
+  {
+    ScopedEnv no_opener("PATH", (temp_.path() / "empty").string());
+    EXPECT_EQ(install(slot_, app_).error(), "No such file or directory (os error 2)");
+  }
+  ScopedEnv path_env("PATH", bin.string() + ":/usr/bin:/bin");
+  EXPECT_EQ(install(slot_, app_).value(), path);
+  EXPECT_EQ(wait_for_file(marker_), path + "\n");
+}
+
+void ignore_signal(int) {}
+
+TEST_F(HandoffTest, ExitIsRequestedOnceAfterTheDelayDespiteSignals) {
+  const std::string path = download("Setup.AppImage", "#!/bin/sh\n", std::nullopt);
+
+  // Signals without SA_RESTART wake the sleeping thread early; it must sleep on.
+  struct sigaction action {};
+  action.sa_handler = ignore_signal;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+  const auto answered = std::chrono::steady_clock::now();
+  ASSERT_EQ(install(slot_, app_).value(), path);
+
+  // Only the delay thread may take the signals from here on.
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  ::pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+  for (int i = 0; i < 12; ++i) {
+    ::kill(::getpid(), SIGUSR1);
+    std::this_thread::sleep_for(50ms);
+  }
+
+  auto requests = app_->wait_for_exit_requests(1, 5s);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].status, 0);
+  EXPECT_GE(requests[0].at - answered, 900ms);
+
+  ::pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
+  ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+TEST_F(HandoffTest, SecondInstallSchedulesASecondExit) {
+  const std::string path = download("Setup.AppImage", "#!/bin/sh\n", std::nullopt);
+  ASSERT_TRUE(install(slot_, app_).has_value());
+  ASSERT_TRUE(install(slot_, app_).has_value());
+  auto requests = app_->wait_for_exit_requests(2, 5s);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].status, 0);
+}
+
+TEST_F(HandoffTest, WithoutRunLoopTheProcessCleansUpAndEndsWithZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string path = download("Setup.AppImage", "#!/bin/sh\n", std::nullopt);
+  auto gone = std::make_shared<RecordingAppHandle>(/*run_loop_alive=*/false);
+  EXPECT_EXIT(
+      {
+        if (install(slot_, gone)) std::this_thread::sleep_for(10s);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "cleanup before exit");
+}
+
+}  // namespace
+}  // namespace orvik::update

@@ -1,0 +1,158 @@
+#pragma once
+// Shared pieces of the update tests: a private temporary directory, scoped
+// environment changes, and an application handle that records what the update
+// service asks of it.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/app_handle.h"
+
+namespace orvik::update::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orvik-update-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Sets (or with nullopt unsets) one environment variable for its lifetime.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+    if (const char* old = ::getenv(name_.c_str())) old_ = old;
+    if (value) {
+      ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+struct EmittedEvent {
+  std::string event;
+  std::string payload;
+};
+
+class RecordingAppHandle : public shell::AppHandle {
+ public:
+  explicit RecordingAppHandle(bool run_loop_alive = true) : run_loop_alive_(run_loop_alive) {}
+
+  bool emit(std::string_view event, std::string_view json_payload) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    events_.push_back({std::string(event), std::string(json_payload)});
+    return true;
+  }
+
+  bool request_exit(int status) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    exit_requests_.push_back({status, std::chrono::steady_clock::now()});
+    changed_.notify_all();
+    return run_loop_alive_;
+  }
+
+  void cleanup_before_exit() override {
+    // Seen by death tests through the dying child's standard error.
+    static constexpr char kMark[] = "cleanup before exit\n";
+    (void)::write(STDERR_FILENO, kMark, sizeof kMark - 1);
+  }
+
+  std::vector<EmittedEvent> events() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return events_;
+  }
+
+  struct ExitRequest {
+    int status;
+    std::chrono::steady_clock::time_point at;
+  };
+
+  // Waits until `count` exit requests arrived or `timeout` passed.
+  std::vector<ExitRequest> wait_for_exit_requests(std::size_t count,
+                                                  std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait_for(guard, timeout, [&] { return exit_requests_.size() >= count; });
+    return exit_requests_;
+  }
+
+ private:
+  const bool run_loop_alive_;
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<EmittedEvent> events_;
+  std::vector<ExitRequest> exit_requests_;
+};
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+inline void write_file(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// Standard base64 with padding, for building chunks.
+inline std::string encode_base64(const std::string& bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned group = static_cast<unsigned char>(bytes[i]) << 16 |
+                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]);
+    for (int shift = 18; shift >= 0; shift -= 6) text.push_back(kAlphabet[group >> shift & 63]);
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (rest == 2) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    text.push_back(kAlphabet[group >> 18 & 63]);
+    text.push_back(kAlphabet[group >> 12 & 63]);
+    text.push_back(rest == 2 ? kAlphabet[group >> 6 & 63] : '=');
+    text.push_back('=');
+  }
+  return text;
+}
+
+}  // namespace orvik::update::testing
