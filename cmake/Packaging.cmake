@@ -102,6 +102,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ORVIK_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
   "The pexa-web panel of the Orvik platform as a desktop application of its own,\nwith the desktop's text-to-speech and in-application updates.")
 set(CPACK_PACKAGE_FILE_NAME "${ORVIK_PROGRAM_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+# include(CPack) leaves CPACK_PACKAGE_FILE_NAME set to the source package's name.
+set(ORVIK_TGZ_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}.tar.gz")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 2)
 

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds every package format the project supports from a clean Release build:
+#   ./scripts/package.sh [cmake -D options...]
+# leaves build-package/orvik-pexa-web_<version>_<arch>.deb and
+# build-package/orvik-pexa-web-<version>-Linux-<cpu>.tar.gz (the installed tree).
+# Build settings go through as cmake options, for example
+#   ./scripts/package.sh -DORVIK_PRODUCT_DOMAIN=orvik.example -DORVIK_PANEL_HOST=panel.orvik.example
+# BUILD_DIR chooses another build directory; JOBS the parallel build jobs (2).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${BUILD_DIR:-build-package}
+jobs=${JOBS:-2}
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF "$@"
+cmake --build "$build_dir" --target orvik-pexa-web -j "$jobs"
+# Old packages would otherwise sit next to the new ones and be mistaken for them.
+rm -f "$build_dir"/*.deb "$build_dir"/*.tar.gz
+(cd "$build_dir" && cpack -G "DEB;TGZ")
+ls -l "$build_dir"/*.deb "$build_dir"/*.tar.gz
