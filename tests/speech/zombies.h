@@ -1,5 +1,5 @@
 #pragma once
-// Counting this process's children that ended but were never reaped.
+// This process's children, and those that ended but were never reaped.
 
 #include <glib.h>
 #include <unistd.h>
@@ -13,8 +13,10 @@
 
 namespace orvik::testing {
 
-inline int zombie_children() {
-  int zombies = 0;
+// Counts this process's children, only those that ended unreaped when
+// zombies_only is set.
+inline int child_processes(bool zombies_only) {
+  int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream stat(entry.path() / "stat");
     std::string line;
@@ -26,22 +28,32 @@ inline int zombie_children() {
     char state = 0;
     long ppid = 0;
     rest >> state >> ppid;
-    if (state == 'Z' && ppid == getpid()) ++zombies;
+    if (ppid == getpid() && (!zombies_only || state == 'Z')) ++count;
   }
-  return zombies;
+  return count;
 }
 
+inline int zombie_children() { return child_processes(true); }
+
 // Runs the default main context (where the child watches live) until no
-// zombie child remains or the time is up.
-inline bool reap_until_no_zombies(std::chrono::milliseconds limit) {
+// zombie child (or, with zombies_only false, no child at all) remains or the
+// time is up.
+inline bool reap_until_none(std::chrono::milliseconds limit, bool zombies_only) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
-    if (zombie_children() == 0) return true;
+    if (child_processes(zombies_only) == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return zombie_children() == 0;
+  return child_processes(zombies_only) == 0;
+}
+
+inline bool reap_until_no_zombies(std::chrono::milliseconds limit) {
+  return reap_until_none(limit, true);
+}
+inline bool reap_until_no_children(std::chrono::milliseconds limit) {
+  return reap_until_none(limit, false);
 }
 
 }  // namespace orvik::testing
