@@ -16,9 +16,9 @@ base::Unexpected<UrlPatternError> invalid(std::string_view what, std::string_vie
 // The record of "https://dummy.invalid/", which each component is fed into.
 UrlRecord dummy_url() {
   UrlRecord record;
-  record.scheme = "https";
-  record.host = "dummy.invalid";
-  record.path = "/";
+  record.scheme.assign("https");
+  record.host.emplace("dummy.invalid");
+  record.path.assign(1, '/');
   return record;
 }
 
