@@ -48,7 +48,7 @@ class Ipc {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;  // shared with the scheme handler, which holds it weakly
 };
 
 }  // namespace shell

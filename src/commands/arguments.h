@@ -1,0 +1,42 @@
+#pragma once
+// Taking the page arguments of a command out of its request payload. Each
+// reader answers the value, or the whole rejection text the page receives:
+//   invalid args `key` for command `name`: <reason>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/expected.h"
+#include "shell/invocation.h"
+
+namespace orvik::commands {
+
+template <typename T>
+using Decoded = base::Expected<T, std::string>;
+
+class ArgumentReader {
+ public:
+  explicit ArgumentReader(const shell::Invocation& request) : request_(request) {}
+
+  Decoded<std::string> required_string(std::string_view key) const;
+  Decoded<std::optional<std::string>> optional_string(std::string_view key) const;
+  // Any JSON number, to the nearest 32-bit float.
+  Decoded<std::optional<float>> optional_f32(std::string_view key) const;
+  // A JSON integer from 0 up.
+  Decoded<std::optional<std::uint64_t>> optional_u64(std::string_view key) const;
+
+ private:
+  // The value under `key`; nullptr when absent or when the payload is no
+  // object; the bytes-payload rejection for a raw byte body.
+  Decoded<const shell::Json*> lookup(std::string_view key) const;
+  std::string rejection(std::string_view key, std::string_view reason) const;
+
+  const shell::Invocation& request_;
+};
+
+// How a JSON value is named in a wrong-type reason: "integer `5`", "map", ...
+std::string describe_json_value(const shell::Json& value);
+
+}  // namespace orvik::commands

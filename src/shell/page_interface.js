@@ -1,0 +1,108 @@
+// Publishes __SHELL__ in every frame before the page's own scripts run.
+// Requests go out as fetch() POSTs to the shell's request scheme; the engine
+// sets their Origin header to this frame's own origin, which is what the
+// access policy judges. Nothing this script sends is trusted for that.
+(function () {
+  'use strict';
+  if (Object.prototype.hasOwnProperty.call(window, '__SHELL__')) return;
+
+  // Taken now, so that page code which later replaces these changes nothing here.
+  const fetchRequest = window.fetch.bind(window);
+  const parseJson = JSON.parse;
+  const toJson = JSON.stringify;
+  const isView = ArrayBuffer.isView;
+  const encode = encodeURIComponent;
+  const responseText = Response.prototype.text;
+  const call = Function.prototype.call.bind(Function.prototype.call);
+  const PromiseCtor = Promise;
+  const MapCtor = Map;
+  const endpoint = '@IPC_SCHEME@://localhost/';
+
+  function isBytes(value) {
+    return value instanceof ArrayBuffer || isView(value);
+  }
+
+  function invoke(command, args) {
+    return new PromiseCtor(function (resolve, reject) {
+      let address;
+      let init;
+      if (isBytes(args)) {
+        address = endpoint + 'bytes/' + encode(String(command));
+        init = { method: 'POST', body: args };
+      } else {
+        const text = toJson(args === undefined ? {} : args);
+        address = endpoint + 'json/' + encode(String(command));
+        // text/plain keeps the request simple: no preflight.
+        init = {
+          method: 'POST',
+          body: text === undefined ? 'null' : text,
+          headers: { 'Content-Type': 'text/plain;charset=UTF-8' },
+        };
+      }
+      fetchRequest(address, init).then(function (response) {
+        return call(responseText, response).then(function (body) {
+          let value;
+          try {
+            value = parseJson(body);
+          } catch (e) {
+            reject('IPC answer is not JSON');
+            return;
+          }
+          if (response.ok) resolve(value);
+          else reject(value);
+        });
+      }, function (error) {
+        reject('IPC request failed: ' + String(error && error.message));
+      });
+    });
+  }
+
+  // Handlers by the number this document gave them; the shell names that
+  // number when it delivers, so an event that arrives before listen() settles
+  // still finds its handler.
+  const handlers = new MapCtor();
+  let nextHandler = 1;
+
+  function listen(event, handler) {
+    if (typeof handler !== 'function') {
+      return PromiseCtor.reject('listen needs a handler function');
+    }
+    // Events are delivered to the top-level document only.
+    if (window.top !== window) {
+      return PromiseCtor.reject('listen is only available in the top-level document');
+    }
+    const number = nextHandler++;
+    handlers.set(number, handler);
+    return invoke('event.listen', { event: event, handler: number }).then(function (id) {
+      return function unlisten() {
+        handlers.delete(number);
+        return invoke('event.unlisten', { event: event, id: id });
+      };
+    }, function (error) {
+      handlers.delete(number);
+      throw error;
+    });
+  }
+
+  function deliver(number, message) {
+    const handler = handlers.get(number);
+    if (handler === undefined) return;
+    try {
+      handler(message);
+    } catch (e) {
+      // One failing handler must not keep the event from the others.
+      setTimeout(function () { throw e; }, 0);
+    }
+  }
+
+  const shell = Object.freeze({
+    invoke: invoke,
+    listen: listen,
+  });
+  Object.defineProperty(window, '__SHELL__', {
+    value: shell, writable: false, configurable: false, enumerable: false,
+  });
+  Object.defineProperty(window, '__SHELL_DELIVER__', {
+    value: Object.freeze(deliver), writable: false, configurable: false, enumerable: false,
+  });
+})();

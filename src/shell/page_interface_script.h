@@ -1,0 +1,10 @@
+#pragma once
+// The page interface script (page_interface.js), compiled into the program.
+
+#include <string_view>
+
+namespace shell {
+
+std::string_view page_interface_source();
+
+}  // namespace shell

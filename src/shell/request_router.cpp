@@ -1,0 +1,25 @@
+#include "shell/request_router.h"
+
+#include <string>
+
+namespace shell {
+
+Outcome route_request(const Invocation& request, const AccessPolicy& policy,
+                      const BuiltinRunner& builtins, const CommandHandler& commands,
+                      CommandContext& context) {
+  // The policy decides before anything else sees the request, so that a
+  // refused request cannot learn whether a name exists, nor change any state.
+  if (policy.resolve(request.command, request.window_label, request.webview_label,
+                     request.origin) == nullptr) {
+    return base::Unexpected("Command " + request.command + " not allowed by ACL");
+  }
+  if (builtins) {
+    if (auto outcome = builtins(request)) return std::move(*outcome);
+  }
+  if (commands) {
+    if (auto outcome = commands(request, context)) return std::move(*outcome);
+  }
+  return base::Unexpected("Command " + request.command + " not found");
+}
+
+}  // namespace shell
