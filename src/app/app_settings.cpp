@@ -1,0 +1,22 @@
+#include "app/app_settings.h"
+
+#include "app/build_settings.h"
+#include "app/default_icon.h"
+#include "app/embedded_content.h"
+#include "app/identity.h"
+#include "commands/capability.h"
+
+namespace orvik::app {
+
+shell::Settings build_app_settings() {
+  shell::Settings settings;
+  settings.identity = product_identity();
+  settings.embedded_content = embedded_content;
+  settings.default_icon = default_icon();
+  settings.policy = commands::build_access_policy(build_settings::kPanelHost,
+                                                  build_settings::kProductDomain);
+  settings.publish_script_interface = true;
+  return settings;
+}
+
+}  // namespace orvik::app

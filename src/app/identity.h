@@ -1,0 +1,10 @@
+#pragma once
+// Who the application is: fixed when the program is built.
+
+#include "shell/settings.h"
+
+namespace orvik::app {
+
+shell::Identity product_identity();
+
+}  // namespace orvik::app

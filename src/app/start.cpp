@@ -1,0 +1,48 @@
+#include "app/start.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/app_settings.h"
+#include "app/panel_address.h"
+#include "app/setup_step.h"
+#include "base/system_error.h"
+#include "commands/command_table.h"
+#include "shell/application.h"
+#include "shell/fatal_report.h"
+#include "shell/stack_thread.h"
+
+namespace orvik::app {
+namespace {
+
+// The settings are built on a thread of their own whose stack size is known,
+// whatever limit the main thread was started with.
+constexpr std::size_t kSettingsStackBytes = 8 * 1024 * 1024;
+
+}  // namespace
+
+void start(const char* program_name) {
+  auto built = shell::run_on_stack(kSettingsStackBytes, build_app_settings);
+  if (!built) {
+    shell::report_fatal("unable to create thread with 8MiB stack",
+                        base::system_error_text(built.error()));
+  }
+  // Lives as long as the process: the application refers to it.
+  static const shell::Settings settings = std::move(*built);
+
+  auto app = shell::Application::build(settings, commands::dispatch,
+                                        program_name ? program_name : "orvik-pexa-web");
+  if (!app) {
+    shell::report_fatal(app.error().toolkit ? "Failed to initialize gtk backend!"
+                                            : "error while running orvik desktop shell",
+                        app.error().description);
+  }
+
+  const std::string_view address = panel_address();
+  int status = (*app)->run(
+      [address](shell::Application& application) { return run_setup_step(application, address); });
+  app->reset();
+  std::exit(status);
+}
+
+}  // namespace orvik::app

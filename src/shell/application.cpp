@@ -1,0 +1,185 @@
+#include "shell/application.h"
+
+#include <cstdio>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "shell/fatal_report.h"
+#include "shell/ipc.h"
+#include "shell/local_content_scheme.h"
+#include "shell/run_loop.h"
+#include "shell/shell_app_handle.h"
+#include "shell/web_data_directory.h"
+#include "shell/window.h"
+
+namespace shell {
+namespace {
+
+std::string cache_directory(std::string_view identifier) {
+  g_autofree char* path =
+      g_build_filename(g_get_user_cache_dir(), std::string(identifier).c_str(), nullptr);
+  return path;
+}
+
+void set_default_icon(const Icon& icon) {
+  if (icon.width <= 0 || icon.height <= 0 ||
+      icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
+    return;
+  }
+  // The pixels are static program data; the pixbuf borrows them.
+  g_autoptr(GdkPixbuf) pixbuf =
+      gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                               icon.height, icon.width * 4, nullptr, nullptr);
+  gtk_window_set_default_icon(pixbuf);
+}
+
+}  // namespace
+
+Application::Application(const Settings& settings, std::string program_name)
+    : settings_(settings), program_name_(std::move(program_name)) {}
+
+base::Expected<std::unique_ptr<Application>, Application::BuildError> Application::build(
+    const Settings& settings, CommandHandler handler, std::string program_name) {
+  // The toolkit sees the program name alone: options such as --display given
+  // on the command line must not change what the program does.
+  std::string argv0 = program_name;
+  char* toolkit_argv[] = {argv0.data(), nullptr};
+  char** toolkit_args = toolkit_argv;
+  int toolkit_argc = 1;
+  if (!gtk_init_check(&toolkit_argc, &toolkit_args)) {
+    const char* display = g_getenv("DISPLAY");
+    return base::Unexpected(BuildError{
+        true, display && *display ? std::string("cannot open display ") + display
+                                  : std::string("no display is set")});
+  }
+
+  std::unique_ptr<Application> app(new Application(settings, std::move(program_name)));
+  app->gtk_app_ = gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS);
+  g_autoptr(GError) error = nullptr;
+  if (!g_application_register(G_APPLICATION(app->gtk_app_), nullptr, &error)) {
+    return base::Unexpected(BuildError{false, error->message});
+  }
+
+  Application* self = app.get();
+  app->loop_ = std::make_shared<RunLoop>([self] { self->quit(); }, [self] { self->cleanup(); });
+  app->handle_ = std::make_shared<ShellAppHandle>(app->loop_);
+
+  IpcConfig ipc;
+  ipc.policy = &settings.policy;
+  ipc.handler = std::move(handler);
+  ipc.identity = &settings.identity;
+  ipc.data_dir = web_data_directory(settings.identity.identifier);
+  ipc.cache_dir = cache_directory(settings.identity.identifier);
+  ipc.state = &app->state_;
+  ipc.app = app->handle_;
+  ipc.local_scheme = std::string(kLocalContentScheme);
+  app->ipc_ = std::make_unique<Ipc>(std::move(ipc));
+  app->handle_->set_emitter([self](std::string_view event, std::string_view payload) {
+    return self->ipc_->emit(event, payload);
+  });
+
+  set_default_icon(settings.default_icon);
+  return app;
+}
+
+Application::~Application() {
+  loop_->stop_accepting();
+  handle_->set_emitter(nullptr);
+  if (web_context_) g_object_unref(web_context_);
+  if (gtk_app_) g_object_unref(gtk_app_);
+}
+
+std::shared_ptr<AppHandle> Application::handle() const { return handle_; }
+
+base::Expected<WebKitWebContext*, std::string> Application::web_context() {
+  if (web_context_) return web_context_;
+  std::string data_dir = web_data_directory(settings_.identity.identifier);
+  auto created = ensure_directory(data_dir);
+  if (!created) return base::Unexpected(std::move(created).error());
+
+  // Site data and caches both live in the one data directory.
+  g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", data_dir.c_str(), nullptr);
+  g_autofree char* cookies = g_build_filename(data_dir.c_str(), "cookies", nullptr);
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
+                                               cookies, WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+
+  web_context_ = webkit_web_context_new_with_website_data_manager(data);
+  register_local_content_scheme(web_context_, settings_.embedded_content);
+  ipc_->register_schemes(web_context_);
+  return web_context_;
+}
+
+base::Expected<base::Ok, std::string> Application::create_window(const WindowOptions& options) {
+  auto context = web_context();
+  if (!context) return base::Unexpected(std::move(context).error());
+
+  std::vector<InitScript> scripts;
+  if (settings_.publish_script_interface) {
+    // The command interface comes first and reaches every frame; the window's
+    // own scripts run after it and may rely on it.
+    scripts.push_back({ipc_->page_interface_script(), false});
+  }
+  scripts.insert(scripts.end(), options.init_scripts.begin(), options.init_scripts.end());
+
+  std::string url = std::visit(
+      [](const auto& page) -> std::string {
+        if constexpr (std::is_same_v<std::decay_t<decltype(page)>, LocalPage>) {
+          return local_content_url(page.path);
+        } else {
+          return page.url;
+        }
+      },
+      options.page);
+
+  auto window = create_web_view_window(gtk_app_, *context, options, scripts);
+  if (!window) return base::Unexpected(std::move(window).error());
+  ipc_->attach(window->view, options.label, options.label);
+  webkit_web_view_load_uri(window->view, url.c_str());
+  return base::Ok{};
+}
+
+void Application::quit() {
+  // Closing every window ends the application the same way as the user
+  // closing the last one.
+  GList* windows = g_list_copy(gtk_application_get_windows(gtk_app_));
+  for (GList* item = windows; item; item = item->next) gtk_widget_destroy(GTK_WIDGET(item->data));
+  g_list_free(windows);
+  g_application_quit(G_APPLICATION(gtk_app_));
+}
+
+void Application::cleanup() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+int Application::run(SetupHook setup) {
+  setup_ = std::move(setup);
+  // Emitted by g_application_run before the loop handles any event; the
+  // settings declare no windows of their own, so setup comes first.
+  g_signal_connect(gtk_app_, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+                     auto* self = static_cast<Application*>(data);
+                     if (!self->setup_) return;
+                     auto result = std::exchange(self->setup_, nullptr)(*self);
+                     if (!result) {
+                       report_fatal("Failed to setup app",
+                                    "error encountered during setup hook: " + result.error());
+                     }
+                   }),
+                   this);
+  // Announces the end, once no window is left or an exit was requested.
+  g_signal_connect(gtk_app_, "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) {
+                     static_cast<Application*>(data)->loop_->cleanup_before_exit();
+                   }),
+                   this);
+
+  std::string argv0 = program_name_;
+  char* argv[] = {argv0.data(), nullptr};
+  g_application_run(G_APPLICATION(gtk_app_), 1, argv);
+  loop_->stop_accepting();
+  loop_->cleanup_before_exit();
+  return loop_->exit_status();
+}
+
+}  // namespace shell

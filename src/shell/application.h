@@ -1,0 +1,76 @@
+#pragma once
+// A web-view application assembled from its settings: the toolkit, the
+// application object, the command transport, the local content, windows with
+// one web view each, and the run loop.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/expected.h"
+#include "shell/invocation.h"
+#include "shell/settings.h"
+#include "shell/shared_state.h"
+#include "shell/window_options.h"
+
+namespace shell {
+
+class Ipc;
+class RunLoop;
+class ShellAppHandle;
+
+class Application {
+ public:
+  struct BuildError {
+    bool toolkit = false;  // the windowing toolkit could not be initialised
+    std::string description;
+  };
+
+  // Answers success or a description of what went wrong.
+  using SetupHook = std::function<base::Expected<base::Ok, std::string>(Application&)>;
+
+  // Initialises the toolkit with `program_name` as its only argument (no
+  // command-line option reaches it) and creates the application object, with
+  // no application id, so every start is an independent instance. `settings`
+  // must outlive the application.
+  static base::Expected<std::unique_ptr<Application>, BuildError> build(
+      const Settings& settings, CommandHandler handler, std::string program_name);
+
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Application-wide state for command bodies.
+  SharedState& state() { return state_; }
+  std::shared_ptr<AppHandle> handle() const;
+
+  // Creates a shown top-level window whose one web view starts loading the
+  // page. The first window also creates the web view data directory.
+  base::Expected<base::Ok, std::string> create_window(const WindowOptions& options);
+
+  // Runs the loop: `setup` on its first turn (a failing setup is fatal), then
+  // until the last window closes or an exit request arrives. Answers the exit
+  // status after the clean-up before exit has run.
+  int run(SetupHook setup);
+
+ private:
+  Application(const Settings& settings, std::string program_name);
+  base::Expected<WebKitWebContext*, std::string> web_context();
+  void quit();
+  void cleanup();
+
+  const Settings& settings_;
+  std::string program_name_;
+  SharedState state_;
+  std::shared_ptr<RunLoop> loop_;
+  std::shared_ptr<ShellAppHandle> handle_;
+  std::unique_ptr<Ipc> ipc_;
+  GtkApplication* gtk_app_ = nullptr;        // owned
+  WebKitWebContext* web_context_ = nullptr;  // owned; made with the first window
+  SetupHook setup_;
+};
+
+}  // namespace shell

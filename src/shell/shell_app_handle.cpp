@@ -1,0 +1,17 @@
+#include "shell/shell_app_handle.h"
+
+namespace shell {
+
+ShellAppHandle::ShellAppHandle(std::shared_ptr<RunLoop> loop) : loop_(std::move(loop)) {}
+
+void ShellAppHandle::set_emitter(Emitter emitter) { emitter_ = std::move(emitter); }
+
+bool ShellAppHandle::emit(std::string_view event, std::string_view json_payload) {
+  return emitter_ ? emitter_(event, json_payload) : false;
+}
+
+bool ShellAppHandle::request_exit(int status) { return loop_->request_exit(status); }
+
+void ShellAppHandle::cleanup_before_exit() { loop_->cleanup_before_exit(); }
+
+}  // namespace shell

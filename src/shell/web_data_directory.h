@@ -1,0 +1,19 @@
+#pragma once
+// Where a web view keeps its persistent data (cookies, local storage, caches)
+// when it is given no directory of its own: the user's local data directory
+// (XDG_DATA_HOME, else HOME/.local/share) joined with the application id.
+
+#include <string>
+#include <string_view>
+
+#include "base/expected.h"
+
+namespace shell {
+
+std::string web_data_directory(std::string_view identifier);
+
+// Creates the directory with any missing parents. The error is a description
+// naming the directory and the system's reason.
+base::Expected<base::Ok, std::string> ensure_directory(const std::string& path);
+
+}  // namespace shell

@@ -1,0 +1,54 @@
+#include "shell/window.h"
+
+namespace shell {
+namespace {
+
+// A new manager; the caller owns it.
+WebKitUserContentManager* user_content(const std::vector<InitScript>& scripts) {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  for (const InitScript& script : scripts) {
+    if (script.source.empty()) continue;
+    g_autoptr(WebKitUserScript) user_script = webkit_user_script_new(
+        script.source.c_str(),
+        script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                              : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, user_script);
+  }
+  return manager;
+}
+
+}  // namespace
+
+base::Expected<WebViewWindow, std::string> create_web_view_window(
+    GtkApplication* app, WebKitWebContext* context, const WindowOptions& options,
+    const std::vector<InitScript>& scripts) {
+  g_autoptr(WebKitUserContentManager) content = user_content(scripts);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, nullptr));
+  if (!view) return base::Unexpected(std::string("cannot create the web view"));
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), FALSE);
+
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!widget) {
+    g_object_ref_sink(view);
+    g_object_unref(view);
+    return base::Unexpected(std::string("cannot create the window"));
+  }
+  GtkWindow* window = GTK_WINDOW(widget);
+  gtk_window_set_title(window, options.title.c_str());
+  gtk_window_set_default_size(window, options.width, options.height);
+  if (options.min_width > 0 || options.min_height > 0) {
+    GdkGeometry hints{};
+    hints.min_width = options.min_width;
+    hints.min_height = options.min_height;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (options.maximized) gtk_window_maximize(window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_application_add_window(app, window);
+  gtk_widget_show_all(widget);
+  return WebViewWindow{window, view};
+}
+
+}  // namespace shell
