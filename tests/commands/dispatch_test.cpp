@@ -1,0 +1,111 @@
+// Command bodies reached through the table with decoded arguments and the
+// shell-supplied values (update slot, application handle).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/command_table.h"
+#include "update/update_slot.h"
+
+namespace orvik::commands {
+namespace {
+
+using shell::Json;
+
+class RecordingApp : public shell::AppHandle {
+ public:
+  bool emit(std::string_view event, std::string_view payload) override {
+    events.emplace_back(std::string(event) + " " + std::string(payload));
+    return true;
+  }
+  bool request_exit(int) override { return true; }
+  void cleanup_before_exit() override {}
+  std::vector<std::string> events;
+};
+
+// A private TMPDIR for the update directory, restored afterwards.
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvik-dispatch-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    if (const char* old = ::getenv("TMPDIR")) old_tmpdir_ = old;
+    ::setenv("TMPDIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_tmpdir_) {
+      ::setenv("TMPDIR", old_tmpdir_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::optional<shell::Outcome> run(std::string command, shell::Payload payload) {
+    const shell::Invocation request{.command = std::move(command),
+                                    .payload = std::move(payload),
+                                    .window_label = "main",
+                                    .webview_label = "main",
+                                    .origin = {.local = true, .url = "shell://localhost"}};
+    shell::CommandContext context{.state = state_, .app = app_};
+    return dispatch(request, context);
+  }
+
+  std::filesystem::path dir_;
+  std::optional<std::string> old_tmpdir_;
+  shell::SharedState state_;
+  std::shared_ptr<RecordingApp> app_ = std::make_shared<RecordingApp>();
+};
+
+TEST_F(DispatchTest, UpdateCommandsWithoutSlotAnswerAnError) {
+  auto outcome = run("orvik_update_begin", Json{{"filename", "setup.deb"}});
+  ASSERT_TRUE(outcome && !outcome->has_value());
+  EXPECT_EQ(outcome->error(), "no update state");
+}
+
+TEST_F(DispatchTest, BeginAndChunkReachTheUpdateService) {
+  auto slot = std::make_shared<update::UpdateSlot>();
+  ASSERT_TRUE(state_.manage(slot));
+
+  // A "slot" key in the payload is ignored like any other unused key; an
+  // absent or null total means none.
+  auto begun = run("orvik_update_begin",
+                   Json{{"filename", "setup.deb"}, {"total", nullptr}, {"slot", "x"}});
+  ASSERT_TRUE(begun && begun->has_value()) << (begun && !begun->has_value() ? begun->error() : "");
+  ASSERT_TRUE((*begun)->is_string());
+  const std::filesystem::path installer = (*begun)->get<std::string>();
+  EXPECT_TRUE(std::filesystem::exists(installer));
+  EXPECT_EQ(installer.parent_path().parent_path(), dir_);
+
+  auto received = run("orvik_update_chunk", Json{{"data", "AAEC"}});
+  ASSERT_TRUE(received && received->has_value());
+  EXPECT_EQ(**received, Json(3));
+  EXPECT_EQ(std::filesystem::file_size(installer), 3u);
+  ASSERT_EQ(app_->events.size(), 1u);
+  EXPECT_TRUE(app_->events[0].starts_with("orvik://update-progress ")) << app_->events[0];
+}
+
+TEST_F(DispatchTest, CommandsWithoutArgumentsAcceptAnyPayload) {
+  // No speech backend on an empty search path: the commands still answer.
+  const char* old_path = ::getenv("PATH");
+  const std::string saved = old_path ? old_path : "";
+  ::setenv("PATH", (dir_ / "no-such-dir").c_str(), 1);
+  auto available = run("tts_available", Json{{"unrelated", 1}});
+  auto stopped = run("tts_stop", shell::RawBody{"\x00\x01"});
+  ::setenv("PATH", saved.c_str(), 1);
+
+  ASSERT_TRUE(available && available->has_value());
+  EXPECT_TRUE((*available)->is_boolean());
+  ASSERT_TRUE(stopped && stopped->has_value());
+  EXPECT_EQ(**stopped, Json(nullptr));
+}
+
+}  // namespace
+}  // namespace orvik::commands
