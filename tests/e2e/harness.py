@@ -1,0 +1,564 @@
+"""End-to-end harness: the real program in a real WebKitGTK window, talking to
+real https servers, with nothing shared with the machine or with other tests.
+
+Each test file is one ctest test. It calls `harness.run(test)`; `test` gets an
+`E2E` object and fails by raising (assert). The harness re-executes the file
+inside `unshare -m -n` (a private mount and network namespace), where it
+
+- brings up loopback and adds 127.0.0.2/8 (with 127.0.0.1 as the only IPv4
+  address, glibc's AI_ADDRCONFIG hides IPv4 answers and names stop resolving),
+- mounts a private tmpfs on /tmp (the display sockets, TMPDIR and the update
+  directory of the program are the test's own),
+- bind-mounts a hosts file over /etc/hosts mapping HOSTS to 127.0.0.1,
+- makes a throw-away CA and a server certificate for HOSTS with openssl and
+  bind-mounts the system CA bundle plus that CA over
+  /etc/ssl/certs/ca-certificates.crt,
+- serves https on 127.0.0.1:443 and :8443 and http on :80, all three with the
+  same routes,
+- starts Xvfb (display chosen by -displayfd) and openbox.
+
+API (all waits raise TimeoutError):
+
+    e2e.serve(path, body, content_type="text/html; charset=utf-8", status=200,
+              headers=None, host=None)   route for every host, or only `host`
+    e2e.requests                         list of Request(scheme, port, host, method,
+                                         path, headers, body) received so far
+    e2e.wait_for_request(pred, timeout=30)
+    e2e.reports                          JSON values POSTed to /report (any host,
+                                         CORS open, so any page can report)
+    e2e.wait_for_report(pred, timeout=30) the first report with pred(report) true
+    e2e.report_script(expr)              <script> text that POSTs JSON of `expr`
+    e2e.home / e2e.data_home             HOME and XDG_DATA_HOME given to programs
+    e2e.program(variant="")              path of a program build: "" is the
+                                         configured build, others are the
+                                         variants that tests/e2e/CMakeLists.txt makes
+    e2e.start(variant="", args=(), env=None, unset=(), display=True) -> App
+    e2e.x                                xlib.Display on the test's display
+    e2e.wait(cond, timeout=30, what="")  polls cond() until truthy, returns it
+
+    App.pid, App.stderr_text(), App.alive()
+    App.wait_exit(timeout=30) -> return code (negative: killed by that signal)
+    App.main_window(timeout=30) -> X window id of the mapped window with a title
+    App.windows()                        the process's windows that openbox manages
+    App.title_bytes(win)                 _NET_WM_NAME as raw bytes
+    App.geometry(win) -> (x, y, width, height) of the client area
+    App.normal_hints(win) -> xprop's WM_NORMAL_HINTS text
+    App.is_maximized(win)
+    App.close(win)                       WM_DELETE_WINDOW, like the close button
+    App.kill()
+
+Environment from ctest: ORVIK_E2E_PROGRAMS (directory of the variant builds),
+ORVIK_E2E_PROGRAM (the configured build), ORVIK_PANEL_HOST, ORVIK_PRODUCT_DOMAIN.
+Exit code 77 means skipped (no unshare / not allowed / a tool missing).
+"""
+
+import json
+import os
+import shutil
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+from dataclasses import dataclass, field
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import xlib  # noqa: E402
+
+SKIP = 77
+INSIDE_MARK = "ORVIK_E2E_INSIDE"
+PANEL_HOST = os.environ.get("ORVIK_PANEL_HOST", "panel.orvik.test")
+PRODUCT_DOMAIN = os.environ.get("ORVIK_PRODUCT_DOMAIN", "orvik.test")
+HOSTS = sorted({PANEL_HOST, PRODUCT_DOMAIN, "panel.orvik.test", "a.orvik.test",
+                "x.y.orvik.test", "orvik.test", "other.example.test"})
+SYSTEM_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
+REQUIRED_TOOLS = ["unshare", "ip", "mount", "openssl", "Xvfb", "openbox", "xprop", "xwininfo",
+                  "xdotool"]
+
+
+def log(*parts):
+    print("[e2e]", *parts, file=sys.stderr, flush=True)
+
+
+def wait(cond, timeout=30.0, what="condition", interval=0.1):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = cond()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"timed out after {timeout}s waiting for {what}")
+        time.sleep(interval)
+
+
+def _run(*cmd, **kw):
+    return subprocess.run(cmd, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True, **kw)
+
+
+# ---------------------------------------------------------------------------
+# Servers
+
+@dataclass
+class Request:
+    scheme: str
+    port: int
+    host: str
+    method: str
+    path: str
+    headers: dict
+    body: bytes = b""
+
+
+@dataclass
+class Route:
+    body: bytes
+    content_type: str
+    status: int = 200
+    headers: dict = field(default_factory=dict)
+
+
+class _Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):  # quiet; the request list is the log
+        pass
+
+    def _record(self, body):
+        e2e = self.server.e2e
+        host = (self.headers.get("Host") or "").rsplit(":", 1)[0] if not (
+            self.headers.get("Host") or "").startswith("[") else self.headers.get("Host")
+        request = Request(self.server.scheme, self.server.server_port, host, self.command,
+                          self.path, dict(self.headers.items()), body)
+        with e2e._lock:
+            e2e.requests.append(request)
+            e2e._changed.notify_all()
+        return request
+
+    def _send(self, status, body=b"", content_type="text/plain", headers=None):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    _CORS = {"Access-Control-Allow-Origin": "*", "Access-Control-Allow-Headers": "*",
+             "Access-Control-Allow-Methods": "GET, POST, OPTIONS"}
+
+    def _body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length else b""
+
+    def do_OPTIONS(self):
+        self._record(b"")
+        self._send(204, headers=self._CORS)
+
+    def do_POST(self):
+        body = self._body()
+        request = self._record(body)
+        path = self.path.split("?", 1)[0]
+        if path == "/report":
+            try:
+                value = json.loads(body.decode("utf-8"))
+            except ValueError:
+                self._send(400, b"bad json", headers=self._CORS)
+                return
+            e2e = self.server.e2e
+            with e2e._lock:
+                e2e.reports.append(value)
+                e2e._changed.notify_all()
+            self._send(204, headers=self._CORS)
+            return
+        self._route(request)
+
+    def do_GET(self):
+        self._route(self._record(b""))
+
+    do_HEAD = do_GET
+
+    def _route(self, request):
+        path = request.path.split("?", 1)[0]
+        route = self.server.e2e._find_route(request.host, path)
+        if route is None:
+            self._send(404, b"not found")
+            return
+        self._send(route.status, route.body, route.content_type, route.headers)
+
+
+class _Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, e2e, port, tls_context):
+        self.e2e = e2e
+        self.tls_context = tls_context
+        self.scheme = "https" if tls_context else "http"
+        super().__init__(("127.0.0.1", port), _Handler)
+
+    def finish_request(self, request, client_address):
+        # The TLS handshake runs in the connection's own thread, so a client
+        # that stalls cannot hold up the others.
+        if self.tls_context:
+            try:
+                request = self.tls_context.wrap_socket(request, server_side=True)
+            except (ssl.SSLError, OSError):
+                return
+        super().finish_request(request, client_address)
+
+    def handle_error(self, request, client_address):
+        pass
+
+
+# ---------------------------------------------------------------------------
+# The running program
+
+class App:
+    def __init__(self, e2e, process, stderr_path):
+        self.e2e = e2e
+        self.process = process
+        self.pid = process.pid
+        self._stderr_path = stderr_path
+
+    def stderr_text(self):
+        return Path(self._stderr_path).read_text(errors="replace")
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError(f"program {self.pid} still running after {timeout}s") from None
+
+    def kill(self):
+        if self.alive():
+            self.process.kill()
+            self.process.wait()
+
+    def _xprop(self, win, *args):
+        return subprocess.run(["xprop", "-id", str(win), *args], env=self.e2e.x_env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True).stdout
+
+    def windows(self):
+        """The process's windows that the window manager manages (EWMH client list)."""
+        out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=self.e2e.x_env,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+        if "#" not in out:
+            return []
+        ids = [int(v.strip(), 16) for v in out.split("#", 1)[1].split(",") if v.strip()]
+        mine = []
+        for win in ids:
+            pid = self._xprop(win, "-notype", "_NET_WM_PID")
+            if "=" in pid and pid.split("=", 1)[1].strip() == str(self.pid):
+                mine.append(win)
+        return mine
+
+    def main_window(self, timeout=30):
+        def find():
+            for win in self.windows():
+                if self.title_bytes(win):
+                    return win
+            if not self.alive():
+                raise AssertionError("program ended before its window appeared:\n"
+                                     + self.stderr_text())
+            return None
+        return wait(find, timeout, "the program's main window")
+
+    def title_bytes(self, win):
+        out = self._xprop(win, "-notype", "-f", "_NET_WM_NAME", "8x", "_NET_WM_NAME")
+        if "=" not in out:
+            return b""
+        values = out.split("=", 1)[1].strip()
+        if not values.startswith("0x"):
+            return b""
+        return bytes(int(v.strip(), 16) for v in values.split(","))
+
+    def geometry(self, win):
+        out = subprocess.run(["xwininfo", "-id", str(win)], env=self.e2e.x_env,
+                             stdout=subprocess.PIPE, text=True, check=True).stdout
+        info = {}
+        for line in out.splitlines():
+            if ":" in line:
+                key, value = line.split(":", 1)
+                info[key.strip()] = value.strip()
+        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                int(info["Width"]), int(info["Height"]))
+
+    def normal_hints(self, win):
+        return self._xprop(win, "WM_NORMAL_HINTS")
+
+    def is_maximized(self, win):
+        state = self._xprop(win, "_NET_WM_STATE")
+        return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+    def set_maximized(self, win, maximized):
+        self.e2e.x.set_maximized(win, maximized)
+
+    def resize(self, win, width, height):
+        subprocess.run(["xdotool", "windowsize", str(win), str(width), str(height)],
+                       env=self.e2e.x_env, check=True)
+
+    def close(self, win):
+        self.e2e.x.request_close(win)
+
+    def pixels(self, win):
+        _, _, width, height = self.geometry(win)
+        return self.e2e.x.pixels(win, width, height)
+
+
+# ---------------------------------------------------------------------------
+# The sandbox
+
+class E2E:
+    def __init__(self):
+        self.requests = []
+        self.reports = []
+        self._routes = {}
+        self._lock = threading.Lock()
+        self._changed = threading.Condition(self._lock)
+        self._processes = []
+        self._servers = []
+        self._apps = []
+        self.x = None
+
+    # -- set-up -------------------------------------------------------------
+
+    def _network(self):
+        _run("ip", "link", "set", "lo", "up")
+        addresses = _run("ip", "-4", "addr", "show", "dev", "lo").stdout
+        if "127.0.0.2/" not in addresses:
+            _run("ip", "addr", "add", "127.0.0.2/8", "dev", "lo")
+
+    def _private_tmp(self):
+        _run("mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp")
+        tempfile.tempdir = None
+        self.root = Path(tempfile.mkdtemp(prefix="orvik-e2e-", dir="/tmp"))
+        self.home = self.root / "home"
+        self.data_home = self.home / ".data"
+        self.home.mkdir()
+
+    def _hosts(self):
+        hosts = self.root / "hosts"
+        hosts.write_text("127.0.0.1 localhost\n::1 localhost\n"
+                         + "".join(f"127.0.0.1 {name}\n" for name in HOSTS))
+        _run("mount", "--bind", str(hosts), "/etc/hosts")
+
+    def _certificates(self):
+        d = self.root / "tls"
+        d.mkdir()
+        ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+        _run("openssl", "req", "-x509", *ec, "-days", "2", "-subj", "/CN=Orvik e2e test CA",
+             "-keyout", str(d / "ca.key"), "-out", str(d / "ca.crt"),
+             "-addext", "basicConstraints=critical,CA:TRUE",
+             "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+        _run("openssl", "req", *ec, "-subj", f"/CN={PANEL_HOST}",
+             "-keyout", str(d / "server.key"), "-out", str(d / "server.csr"))
+        (d / "server.ext").write_text(
+            "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+            "extendedKeyUsage=serverAuth\nsubjectAltName="
+            + ",".join(f"DNS:{name}" for name in HOSTS) + ",IP:127.0.0.1\n")
+        _run("openssl", "x509", "-req", "-in", str(d / "server.csr"), "-CA", str(d / "ca.crt"),
+             "-CAkey", str(d / "ca.key"), "-CAcreateserial", "-days", "2",
+             "-extfile", str(d / "server.ext"), "-out", str(d / "server.crt"))
+        bundle = d / "ca-certificates.crt"
+        system = Path(SYSTEM_BUNDLE).read_bytes() if Path(SYSTEM_BUNDLE).exists() else b""
+        bundle.write_bytes(system + b"\n" + (d / "ca.crt").read_bytes())
+        if not Path(SYSTEM_BUNDLE).exists():
+            Path(SYSTEM_BUNDLE).parent.mkdir(parents=True, exist_ok=True)
+            Path(SYSTEM_BUNDLE).touch()
+        _run("mount", "--bind", str(bundle), SYSTEM_BUNDLE)
+        self.ca_file = d / "ca.crt"
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(d / "server.crt", d / "server.key")
+        return context
+
+    def _serve(self, tls):
+        for port, context in ((443, tls), (8443, tls), (80, None)):
+            server = _Server(self, port, context)
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            self._servers.append(server)
+
+    def _display(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                                 "1600x1000x24", "-nolisten", "tcp", "-noreset"],
+                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self._processes.append(xvfb)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        self.x_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display,
+                      "HOME": str(self.home)}
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.x_env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._processes.append(wm)
+
+        def wm_ready():
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.x_env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                 text=True).stdout
+            return "window id" in out
+        wait(wm_ready, 20, "the window manager")
+        self.x = xlib.Display(self.display)
+
+    def setup(self):
+        self._network()
+        self._private_tmp()
+        self._hosts()
+        self._serve(self._certificates())
+        self._display()
+
+    def teardown(self):
+        for app in self._apps:
+            app.kill()
+        if self.x:
+            self.x.close()
+        for server in self._servers:
+            server.shutdown()
+            server.server_close()
+        for process in reversed(self._processes):
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+    # -- routes, requests, reports ------------------------------------------
+
+    def serve(self, path, body, content_type="text/html; charset=utf-8", status=200,
+              headers=None, host=None):
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        with self._lock:
+            self._routes[(host, path)] = Route(body, content_type, status, dict(headers or {}))
+
+    def _find_route(self, host, path):
+        with self._lock:
+            return self._routes.get((host, path)) or self._routes.get((None, path))
+
+    def _wait_for(self, items, pred, timeout, what):
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            seen = 0
+            while True:
+                for item in items[seen:]:
+                    if pred(item):
+                        return item
+                seen = len(items)
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError(f"timed out after {timeout}s waiting for {what}; "
+                                       f"got {items!r}")
+                self._changed.wait(left)
+
+    def wait_for_request(self, pred=lambda r: True, timeout=30):
+        return self._wait_for(self.requests, pred, timeout, "a request")
+
+    def wait_for_report(self, pred=lambda r: True, timeout=30):
+        return self._wait_for(self.reports, pred, timeout, "a report")
+
+    @staticmethod
+    def report_script(expression):
+        return ("<script>fetch('/report', {method: 'POST', headers: {'Content-Type': "
+                f"'application/json'}}, body: JSON.stringify({expression})}});</script>")
+
+    # -- programs -------------------------------------------------------------
+
+    def program(self, variant=""):
+        if not variant:
+            return os.environ["ORVIK_E2E_PROGRAM"]
+        path = Path(os.environ["ORVIK_E2E_PROGRAMS"]) / f"orvik-pexa-web-{variant}"
+        if not path.exists():
+            raise FileNotFoundError(f"no program build for variant {variant!r} at {path}")
+        return str(path)
+
+    def program_env(self, env=None, unset=(), display=True):
+        base = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.home),
+            "XDG_DATA_HOME": str(self.data_home),
+            "TMPDIR": "/tmp",
+            "LANG": "C.UTF-8",
+            "NO_AT_BRIDGE": "1",  # no accessibility bus in the sandbox
+        }
+        if display:
+            base["DISPLAY"] = self.display
+        base.update(env or {})
+        for name in unset:
+            base.pop(name, None)
+        return base
+
+    def start(self, variant="", args=(), env=None, unset=(), display=True):
+        stderr_path = tempfile.mktemp(prefix="stderr-", dir=self.root)
+        with open(stderr_path, "wb") as stderr:
+            process = subprocess.Popen([self.program(variant), *args], stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=stderr,
+                                       env=self.program_env(env, unset, display),
+                                       cwd=str(self.home))
+        app = App(self, process, stderr_path)
+        self._apps.append(app)
+        return app
+
+    wait = staticmethod(wait)
+
+
+# ---------------------------------------------------------------------------
+# Entry
+
+def _reexec_inside():
+    missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing), file=sys.stderr)
+        sys.exit(SKIP)
+    cmd = ["unshare", "--mount", "--net", "--propagation", "private"]
+    if os.geteuid() != 0:
+        cmd.insert(1, "--map-root-user")
+    env = dict(os.environ, **{INSIDE_MARK: "1"})
+    result = subprocess.run([*cmd, sys.executable, *sys.argv], env=env)
+    sys.exit(result.returncode)
+
+
+def run(test):
+    """Runs `test(e2e)` inside its own sandbox; exits 0 on success."""
+    if os.environ.get(INSIDE_MARK) != "1":
+        probe = subprocess.run(["unshare", "--mount", "--net", "true"] if os.geteuid() == 0
+                               else ["unshare", "--map-root-user", "--mount", "--net", "true"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) \
+            if shutil.which("unshare") else None
+        if probe is None or probe.returncode != 0:
+            print("skipped: cannot create mount and network namespaces", file=sys.stderr)
+            sys.exit(SKIP)
+        _reexec_inside()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    e2e = E2E()
+    status = 1
+    try:
+        e2e.setup()
+        test(e2e)
+        status = 0
+    except Exception:  # report every failure the same way: a traceback
+        traceback.print_exc()
+        for app in e2e._apps:
+            text = app.stderr_text().strip()
+            if text:
+                log(f"stderr of program {app.pid}:\n{text}")
+    finally:
+        e2e.teardown()
+    sys.exit(status)
