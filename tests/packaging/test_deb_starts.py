@@ -1,0 +1,72 @@
+"""The .deb as a user would get it: its contents, extracted with dpkg-deb into a
+fresh folder, start under Xvfb and show the panel page, in a window that the
+package's own desktop entry describes (title and window class).
+
+Environment: ORVIK_DEB, ORVIK_E2E_DIR (the folder of harness.py),
+ORVIK_PANEL_URL (the panel address the package was built with).
+"""
+
+import configparser
+import os
+import subprocess
+import sys
+from pathlib import Path
+from urllib.parse import urlsplit
+
+sys.path.insert(0, os.environ["ORVIK_E2E_DIR"])
+import harness  # noqa: E402
+
+APP_ID = "io.orvik.desktop.pexa-web"
+PANEL_URL = os.environ["ORVIK_PANEL_URL"]
+
+
+def desktop_entry(root):
+    entry = configparser.ConfigParser(interpolation=None, strict=True)
+    entry.optionxform = str
+    entry.read(root / f"usr/share/applications/{APP_ID}.desktop", encoding="utf-8")
+    return entry["Desktop Entry"]
+
+
+def window_class(app, win):
+    # WM_CLASS(STRING) = "orvik-pexa-web", "Orvik-pexa-web"
+    out = app._xprop(win, "WM_CLASS")
+    return [part.strip().strip('"') for part in out.split("=", 1)[1].split(",")]
+
+
+def test(e2e):
+    deb = e2e.root / "package.deb"
+    deb.write_bytes(DEB_BYTES)
+    root = e2e.root / "extracted"
+    root.mkdir()
+    subprocess.run(["dpkg-deb", "-x", str(deb), str(root)], check=True)
+    entry = desktop_entry(root)
+    program = root / "usr/bin" / entry["Exec"].split()[0]
+    # The harness starts whatever ORVIK_E2E_PROGRAM names: here the packaged copy.
+    os.environ["ORVIK_E2E_PROGRAM"] = str(program)
+
+    panel = urlsplit(PANEL_URL)
+    e2e.serve(panel.path, "<!doctype html><title>panel</title>"
+              + e2e.report_script("{loaded: location.href}"))
+    app = e2e.start()
+    assert Path(f"/proc/{app.pid}/exe").resolve() == program.resolve(), "the packaged program runs"
+
+    report = e2e.wait_for_report(lambda r: "loaded" in r, timeout=60)
+    assert report["loaded"] == PANEL_URL, report
+
+    win = app.main_window()
+    assert app.title_bytes(win).decode("utf-8") == entry["Name[fa]"]
+    assert window_class(app, win)[1] == entry["StartupWMClass"], window_class(app, win)
+
+    app.close(win)
+    assert app.wait_exit(20) == 0, app.stderr_text()
+
+
+if __name__ == "__main__":
+    panel = urlsplit(PANEL_URL)
+    if panel.scheme != "https" or panel.hostname not in harness.HOSTS:
+        print(f"skipped: the package shows {PANEL_URL!r}, which the harness does not serve",
+              file=sys.stderr)
+        sys.exit(harness.SKIP)
+    # Read before the harness lays its private /tmp over a build tree that may lie there.
+    DEB_BYTES = Path(os.environ["ORVIK_DEB"]).read_bytes()
+    harness.run(test)
