@@ -18,11 +18,10 @@ bool RunLoop::request_exit(int status) {
     std::lock_guard guard(mutex_);
     if (!accepting_) return false;
   }
-  // The default main context belongs to the main thread; invoking on it from
-  // another thread queues the call there instead of running it here.
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver,
-                             new ExitRequest{shared_from_this(), status},
-                             [](gpointer p) { delete static_cast<ExitRequest*>(p); });
+  // Always queued on the default main context, which the main thread runs:
+  // never run here, even when the caller is the main thread itself.
+  g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new ExitRequest{shared_from_this(), status},
+                  [](gpointer p) { delete static_cast<ExitRequest*>(p); });
   return true;
 }
 
