@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks, builds, then either starts the
 # shell (run) or runs the whole test suite headless (test).
+#   ./scripts/setup.sh run|test [cmake -D options...]
+# Build settings go through as cmake options, e.g. -DORVIK_PANEL_HOST=panel.orvik.example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +14,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libicu-dev libbrotli-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs python3 openssl
-  xvfb openbox x11-utils xdotool
+  xvfb openbox x11-utils xdotool iproute2 ca-certificates
   speech-dispatcher espeak-ng
   desktop-file-utils appstream lintian dpkg-dev file
 )
@@ -28,7 +30,7 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B "$build_dir" -G Ninja
+cmake -S . -B "$build_dir" -G Ninja "${@:2}"
 cmake --build "$build_dir"
 
 case "$mode" in
