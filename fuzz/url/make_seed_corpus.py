@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the inputs of the wpt URL data files as a libFuzzer seed corpus."""
+"""Writes the inputs of the wpt URL data files as a libFuzzer seed corpus.
+
+usage: make_seed_corpus.py WPT_DIR TARGET_DIR (WPT_DIR: the shared ../shared/wpt)"""
 import hashlib
 import json
 import pathlib
@@ -12,9 +14,10 @@ def main():
     for entry in json.loads((source / "urltestdata.json").read_text()):
         if isinstance(entry, dict):
             seeds.add(entry["input"])
-    for entry in json.loads((source / "toascii.json").read_text()):
-        if isinstance(entry, dict):
-            seeds.add("https://" + entry["input"] + "/x")
+    for hosts in ("toascii.json", "IdnaTestV2.json"):
+        for entry in json.loads((source / hosts).read_text()):
+            if isinstance(entry, dict):
+                seeds.add("https://" + entry["input"] + "/x")
     for entry in json.loads((source / "urlpatterntestdata.json").read_text()):
         pattern = entry.get("pattern") or [""]
         if isinstance(pattern[0], str):

@@ -1,9 +1,13 @@
 #include "url/idna.h"
 
+#include "url/uts46_overrides.h"
+
 #include <unicode/uidna.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace url {
 namespace {
@@ -58,12 +62,16 @@ base::Expected<std::string, ParseError> domain_to_ascii(std::string_view domain)
   } else {
     const UIDNA* idna = uts46();
     if (idna == nullptr) return base::Unexpected(ParseError::kDomainToAscii);
-    result.resize(domain.size() * 4 + 16);
+    // ICU's mapping table is older than the one URL hosts follow.
+    const std::optional<std::string> current = apply_uts46_overrides(domain);
+    if (!current) return base::Unexpected(ParseError::kDomainToAscii);
+    const std::string_view mapped = *current;
+    result.resize(mapped.size() * 4 + 16);
     for (int attempt = 0; attempt < 2; ++attempt) {
       UErrorCode status = U_ZERO_ERROR;
       UIDNAInfo info = UIDNA_INFO_INITIALIZER;
       const int32_t length = uidna_nameToASCII_UTF8(
-          idna, domain.data(), static_cast<int32_t>(domain.size()), result.data(),
+          idna, mapped.data(), static_cast<int32_t>(mapped.size()), result.data(),
           static_cast<int32_t>(result.size()), &info, &status);
       if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
         result.resize(static_cast<std::size_t>(length));

@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
       return 2;
   }
   std::cout << report.passed << " passed, " << report.failed << " failed";
-  if (format == Format::kUrlPattern) std::cout << ", " << report.unsupported << " unsupported";
+  if (format == Format::kUrlPattern || report.unsupported > 0) {
+    std::cout << ", " << report.unsupported << " unsupported";
+  }
   std::cout << "\n";
   return report.failed == 0 && report.passed > 0 ? 0 : 1;
 }

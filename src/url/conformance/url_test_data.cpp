@@ -1,9 +1,15 @@
 #include "url/conformance/url_test_data.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "url/url.h"
+#include "url/uts46_overrides.h"
 
 namespace url::conformance {
 namespace {
@@ -14,6 +20,21 @@ std::string describe(const nlohmann::json& entry) {
     out += " base " + entry["base"].dump();
   }
   return out;
+}
+
+// A host that only a newer Unicode than the linked ICU's can accept: after
+// the mapping overrides it still holds a code point ICU has never heard of.
+bool needs_newer_unicode(const std::string& input) {
+  const std::optional<std::string> mapped = apply_uts46_overrides(input);
+  if (!mapped) return false;
+  const auto* text = reinterpret_cast<const uint8_t*>(mapped->data());
+  const auto length = static_cast<int32_t>(mapped->size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(text, i, length, c);
+    if (c >= 0 && u_charType(c) == U_UNASSIGNED) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -79,6 +100,11 @@ Report run_toascii_data(const nlohmann::json& entries) {
   for (const auto& entry : entries) {
     if (!entry.is_object()) continue;
     const std::string input = entry.value("input", "");
+    if (input.empty()) continue;  // "https:///x" has the host "x"; not a host test
+    if (!entry["output"].is_null() && needs_newer_unicode(input)) {
+      ++report.unsupported;
+      continue;
+    }
     auto result = parse("https://" + input + "/x");
     std::string problem;
     if (entry["output"].is_null()) {
