@@ -1,8 +1,8 @@
 # Installation layout and the packages built from it (cpack: a .deb and a
 # tar.gz of the installed tree). scripts/package.sh is the one command that
-# builds them all.
+# builds them all. Folders that install() makes take the umask's mode, so cpack
+# must run under umask 022 for the packages' folders to be 0755.
 include(GNUInstallDirs)
-
 set(ORVIK_PROGRAM_NAME "orvik-pexa-web")
 set(ORVIK_APP_ID "io.orvik.desktop.pexa-web")
 set(ORVIK_PRODUCT_NAME "Orvik-pexa-web")
@@ -86,10 +86,6 @@ foreach(icon IN LISTS _orvik_icon_files)
   install(FILES "${icon_path}" RENAME ${ORVIK_APP_ID}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
 endforeach()
-set(ORVIK_ICON_SIZES "${_orvik_icon_sizes_taken}")
-
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_SOURCE_GENERATOR "")

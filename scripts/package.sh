@@ -16,5 +16,9 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF
 cmake --build "$build_dir" --target orvik-pexa-web -j "$jobs"
 # Old packages would otherwise sit next to the new ones and be mistaken for them.
 rm -f "$build_dir"/*.deb "$build_dir"/*.tar.gz
+# Folders in the packages get the umask's mode; a tighter umask would make
+# them unreadable for everybody but root once installed.
+umask 022
+rm -rf "$build_dir/_CPack_Packages"
 (cd "$build_dir" && cpack -G "DEB;TGZ")
 ls -l "$build_dir"/*.deb "$build_dir"/*.tar.gz

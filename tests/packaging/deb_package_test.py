@@ -165,12 +165,15 @@ class TarballTest(ExtractedDeb):
         deb_files = {str(p.relative_to(self.root / "usr")): p.read_bytes()
                      for p in self.root.rglob("*") if p.is_file()}
         with tarfile.open(TGZ) as tar:
+            for member in tar.getmembers():
+                if member.isdir():
+                    self.assertEqual(member.mode, 0o755, member.name)
             members = [m for m in tar.getmembers() if m.isfile()]
             top = {m.name.split("/", 1)[0] for m in members}
             self.assertEqual(len(top), 1, "one top folder")
             tar_files = {m.name.split("/", 1)[1]: tar.extractfile(m).read() for m in members}
             program = tar.getmember(f"{top.pop()}/bin/orvik-pexa-web")
-            self.assertTrue(program.mode & 0o111, "program is executable")
+            self.assertEqual(program.mode, 0o755, "program is executable")
         self.assertEqual(sorted(tar_files), sorted(deb_files))
         for name, data in deb_files.items():
             self.assertEqual(tar_files[name], data, name)
