@@ -8,7 +8,8 @@ inside `unshare -m -n` (a private mount and network namespace), where it
 - brings up loopback and adds 127.0.0.2/8 (with 127.0.0.1 as the only IPv4
   address, glibc's AI_ADDRCONFIG hides IPv4 answers and names stop resolving),
 - mounts a private tmpfs on /tmp (the display sockets, TMPDIR and the update
-  directory of the program are the test's own),
+  directory of the program are the test's own); source and build trees that
+  lie under /tmp are bound back into it,
 - bind-mounts a hosts file over /etc/hosts mapping HOSTS to 127.0.0.1,
 - makes a throw-away CA and a server certificate for HOSTS with openssl and
   bind-mounts the system CA bundle plus that CA over
@@ -48,7 +49,8 @@ API (all waits raise TimeoutError):
     App.kill()
 
 Environment from ctest: ORVIK_E2E_PROGRAMS (directory of the variant builds),
-ORVIK_E2E_PROGRAM (the configured build), ORVIK_PANEL_HOST, ORVIK_PRODUCT_DOMAIN.
+ORVIK_E2E_PROGRAM (the configured build), ORVIK_E2E_SOURCE_DIR,
+ORVIK_E2E_BUILD_DIR, ORVIK_PANEL_HOST, ORVIK_PRODUCT_DOMAIN.
 Exit code 77 means skipped (no unshare / not allowed / a tool missing).
 """
 
@@ -341,8 +343,35 @@ class E2E:
         if "127.0.0.2/" not in addresses:
             _run("ip", "addr", "add", "127.0.0.2/8", "dev", "lo")
 
+    @staticmethod
+    def _kept_under_tmp():
+        """The trees under /tmp that the test still needs once /tmp is private:
+        the source and build trees (the build may lie in /tmp), the programs."""
+        paths = [os.environ.get("ORVIK_E2E_SOURCE_DIR"), os.environ.get("ORVIK_E2E_BUILD_DIR"),
+                 os.environ.get("ORVIK_E2E_PROGRAMS"), os.path.dirname(os.path.abspath(__file__)),
+                 os.path.dirname(os.environ.get("ORVIK_E2E_PROGRAM", "")), os.getcwd(),
+                 os.path.dirname(sys.executable)]
+        under = sorted({os.path.realpath(p) for p in paths if p} - {"/tmp"})
+        under = [p for p in under if p.startswith("/tmp/")]
+        kept = []
+        for path in under:
+            if not any(path.startswith(k + "/") for k in kept):
+                kept.append(path)
+        return kept
+
     def _private_tmp(self):
-        _run("mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp")
+        kept = self._kept_under_tmp()
+        # The old /tmp stays reachable through this descriptor after the
+        # tmpfs covers it, so the trees still needed can be bound back.
+        old_tmp = os.open("/tmp", os.O_PATH | os.O_DIRECTORY)
+        try:
+            _run("mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp")
+            for path in kept:
+                relative = os.path.relpath(path, "/tmp")
+                os.makedirs(path, exist_ok=True)
+                _run("mount", "--no-canonicalize", "--rbind", f"/proc/{os.getpid()}/fd/{old_tmp}/{relative}", path)
+        finally:
+            os.close(old_tmp)
         tempfile.tempdir = None
         self.root = Path(tempfile.mkdtemp(prefix="orvik-e2e-", dir="/tmp"))
         self.home = self.root / "home"
