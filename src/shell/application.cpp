@@ -86,6 +86,7 @@ base::Expected<std::unique_ptr<Application>, Application::BuildError> Applicatio
 Application::~Application() {
   loop_->stop_accepting();
   handle_->set_emitter(nullptr);
+  ipc_.reset();  // before the context whose schemes it serves
   if (web_context_) g_object_unref(web_context_);
   if (gtk_app_) g_object_unref(gtk_app_);
 }
