@@ -109,7 +109,7 @@ struct Ipc::Impl {
   }
 
   void handle(WebKitURISchemeRequest* request);
-  void broadcast(std::string_view event, const Json& payload);
+  void broadcast(std::string_view event, std::string_view payload_json);
 
   // The scheme handler holds the Impl weakly: a request that arrives after
   // the Ipc is gone is refused instead of touching freed memory.
@@ -193,8 +193,12 @@ void Ipc::Impl::handle(WebKitURISchemeRequest* request) {
       .view = view,
       .config = config,
       .events = events,
-      .broadcast = [this](std::string_view event, const Json& payload) { broadcast(event, payload); }};
-  const BuiltinRunner builtins = [&](const Invocation& r) { return run_builtin(r, builtin_context); };
+      .broadcast = [this](std::string_view event, const Json& payload) {
+        broadcast(event, payload.dump(-1, ' ', true, Json::error_handler_t::replace));
+      }};
+  const BuiltinRunner builtins = [&](const Invocation& r) {
+    return run_builtin(r, builtin_context);
+  };
   CommandContext command_context{.state = config.state != nullptr ? *config.state : own_state,
                                  .app = config.app};
   const Outcome outcome =
@@ -202,16 +206,15 @@ void Ipc::Impl::handle(WebKitURISchemeRequest* request) {
   answer_outcome(request, outcome, origin_header);
 }
 
-void Ipc::Impl::broadcast(std::string_view event, const Json& payload) {
-  for (const EventHub::Delivery& delivery : events.deliveries(event, payload)) {
+void Ipc::Impl::broadcast(std::string_view event, std::string_view payload_json) {
+  for (const EventHub::Delivery& delivery : events.deliveries(event, payload_json)) {
     auto* view = static_cast<WebKitWebView*>(const_cast<void*>(delivery.view));
     // Only the top-level document can hold a handler, and only if it is
     // still a document of the origin that subscribed.
     const char* uri = webkit_web_view_get_uri(view);
     if (uri == nullptr || document_origin(uri, config.local_scheme) != delivery.origin) continue;
-    const std::string script =
-        "window.__SHELL_DELIVER__ && window.__SHELL_DELIVER__(" + std::to_string(delivery.handler) +
-        ", " + delivery.message.dump(-1, ' ', true, Json::error_handler_t::replace) + ");";
+    const std::string script = "window.__SHELL_DELIVER__ && window.__SHELL_DELIVER__(" +
+                               std::to_string(delivery.handler) + ", " + delivery.message + ");";
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
   }
@@ -238,14 +241,18 @@ void Ipc::attach(WebKitWebView* view, std::string window_label, std::string webv
   const gulong handler =
       g_signal_connect(view, "load-changed", G_CALLBACK(Impl::on_load_changed), impl_.get());
   g_object_weak_ref(G_OBJECT(view), Impl::on_view_gone, impl_.get());
-  impl_->views.emplace(view, ViewLabels{std::move(window_label), std::move(webview_label), handler});
+  impl_->views.emplace(view,
+                       ViewLabels{std::move(window_label), std::move(webview_label), handler});
 }
 
 bool Ipc::emit(std::string_view event, std::string_view json_payload) {
   if (!is_valid_event_name(event)) return false;
-  Json payload = Json::parse(json_payload, nullptr, false);
+  // Re-serialised in its own member order (ordered_json keeps it), as ASCII
+  // with invalid UTF-8 replaced, so the text is safe inside a script.
+  auto payload = nlohmann::ordered_json::parse(json_payload, nullptr, false);
   if (payload.is_discarded()) return false;
-  impl_->broadcast(event, payload);
+  impl_->broadcast(event,
+                   payload.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace));
   return true;
 }
 

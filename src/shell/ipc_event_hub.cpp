@@ -7,8 +7,8 @@ namespace shell {
 bool is_valid_event_name(std::string_view name) {
   if (name.empty()) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '/' || c == ':' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/' || c == ':' || c == '_';
   });
 }
 
@@ -33,12 +33,15 @@ void EventHub::drop_view(const void* view) {
 }
 
 std::vector<EventHub::Delivery> EventHub::deliveries(std::string_view event,
-                                                     const Json& payload) const {
+                                                     std::string_view payload_json) const {
   std::vector<Delivery> out;
   for (const Subscription& s : subscriptions_) {
     if (s.event != event) continue;
-    out.push_back({s.view, s.handler, s.origin,
-                   Json{{"event", s.event}, {"id", s.id}, {"payload", payload}}});
+    // Event names are limited to safe characters, so they need no escaping.
+    std::string message = "{\"event\":\"";
+    message.append(s.event).append("\",\"id\":").append(std::to_string(s.id));
+    message.append(",\"payload\":").append(payload_json).append("}");
+    out.push_back({s.view, s.handler, s.origin, std::move(message)});
   }
   return out;
 }

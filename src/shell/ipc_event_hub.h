@@ -22,7 +22,7 @@ class EventHub {
     const void* view;
     std::int64_t handler;  // the number the subscribing document gave its handler
     std::string origin;    // the origin that subscribed; delivery checks it still shows
-    Json message;          // {event, id, payload}
+    std::string message;   // {"event","id","payload"} as JSON text, ready for script
   };
 
   // Answers the subscription's id (from 1, never reused).
@@ -33,7 +33,9 @@ class EventHub {
   // The view shows a new document, or is gone: its subscriptions end.
   void drop_view(const void* view);
 
-  std::vector<Delivery> deliveries(std::string_view event, const Json& payload) const;
+  // `payload_json` is valid JSON text; it goes out as it is, so its members
+  // reach the page in the order the emitter wrote them.
+  std::vector<Delivery> deliveries(std::string_view event, std::string_view payload_json) const;
 
  private:
   struct Subscription {
