@@ -55,9 +55,9 @@ base::Expected<std::unique_ptr<Application>, Application::BuildError> Applicatio
   }
 
   std::unique_ptr<Application> app(new Application(settings, std::move(program_name)));
-  app->gtk_app_ = gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS);
+  app->gtk_app_.reset(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS));
   g_autoptr(GError) error = nullptr;
-  if (!g_application_register(G_APPLICATION(app->gtk_app_), nullptr, &error)) {
+  if (!g_application_register(G_APPLICATION(app->gtk_app_.get()), nullptr, &error)) {
     return base::Unexpected(BuildError{false, error->message});
   }
 
@@ -84,17 +84,16 @@ base::Expected<std::unique_ptr<Application>, Application::BuildError> Applicatio
 }
 
 Application::~Application() {
-  loop_->stop_accepting();
-  handle_->set_emitter(nullptr);
+  // A failed build leaves some of these unset.
+  if (loop_) loop_->stop_accepting();
+  if (handle_) handle_->set_emitter(nullptr);
   ipc_.reset();  // before the context whose schemes it serves
-  if (web_context_) g_object_unref(web_context_);
-  if (gtk_app_) g_object_unref(gtk_app_);
 }
 
 std::shared_ptr<AppHandle> Application::handle() const { return handle_; }
 
 base::Expected<WebKitWebContext*, std::string> Application::web_context() {
-  if (web_context_) return web_context_;
+  if (web_context_) return web_context_.get();
   std::string data_dir = web_data_directory(settings_.identity.identifier);
   auto created = ensure_directory(data_dir);
   if (!created) return base::Unexpected(std::move(created).error());
@@ -106,10 +105,10 @@ base::Expected<WebKitWebContext*, std::string> Application::web_context() {
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
                                                cookies, WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
 
-  web_context_ = webkit_web_context_new_with_website_data_manager(data);
-  register_local_content_scheme(web_context_, settings_.embedded_content);
-  ipc_->register_schemes(web_context_);
-  return web_context_;
+  web_context_.reset(webkit_web_context_new_with_website_data_manager(data));
+  register_local_content_scheme(web_context_.get(), settings_.embedded_content);
+  ipc_->register_schemes(web_context_.get());
+  return web_context_.get();
 }
 
 base::Expected<base::Ok, std::string> Application::create_window(const WindowOptions& options) {
@@ -134,20 +133,18 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
       },
       options.page);
 
-  auto window = create_web_view_window(gtk_app_, *context, options, scripts);
-  if (!window) return base::Unexpected(std::move(window).error());
-  ipc_->attach(window->view, options.label, options.label);
-  webkit_web_view_load_uri(window->view, url.c_str());
+  WebViewWindow window = create_web_view_window(gtk_app_.get(), *context, options, scripts);
+  ipc_->attach(window.view, options.label, options.label);
+  webkit_web_view_load_uri(window.view, url.c_str());
   return base::Ok{};
 }
 
 void Application::quit() {
   // Closing every window ends the application the same way as the user
   // closing the last one.
-  GList* windows = g_list_copy(gtk_application_get_windows(gtk_app_));
+  g_autoptr(GList) windows = g_list_copy(gtk_application_get_windows(gtk_app_.get()));
   for (GList* item = windows; item; item = item->next) gtk_widget_destroy(GTK_WIDGET(item->data));
-  g_list_free(windows);
-  g_application_quit(G_APPLICATION(gtk_app_));
+  g_application_quit(G_APPLICATION(gtk_app_.get()));
 }
 
 void Application::cleanup() {
@@ -159,7 +156,7 @@ int Application::run(SetupHook setup) {
   setup_ = std::move(setup);
   // Emitted by g_application_run before the loop handles any event; the
   // settings declare no windows of their own, so setup comes first.
-  g_signal_connect(gtk_app_, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+  g_signal_connect(gtk_app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
                      auto* self = static_cast<Application*>(data);
                      if (!self->setup_) return;
                      auto result = std::exchange(self->setup_, nullptr)(*self);
@@ -170,14 +167,14 @@ int Application::run(SetupHook setup) {
                    }),
                    this);
   // Announces the end, once no window is left or an exit was requested.
-  g_signal_connect(gtk_app_, "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) {
+  g_signal_connect(gtk_app_.get(), "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) {
                      static_cast<Application*>(data)->loop_->cleanup_before_exit();
                    }),
                    this);
 
   std::string argv0 = program_name_;
   char* argv[] = {argv0.data(), nullptr};
-  g_application_run(G_APPLICATION(gtk_app_), 1, argv);
+  g_application_run(G_APPLICATION(gtk_app_.get()), 1, argv);
   loop_->stop_accepting();
   loop_->cleanup_before_exit();
   return loop_->exit_status();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/expected.h"
+#include "shell/gobject_ptr.h"
 #include "shell/invocation.h"
 #include "shell/settings.h"
 #include "shell/shared_state.h"
@@ -68,8 +69,8 @@ class Application {
   std::shared_ptr<RunLoop> loop_;
   std::shared_ptr<ShellAppHandle> handle_;
   std::unique_ptr<Ipc> ipc_;
-  GtkApplication* gtk_app_ = nullptr;        // owned
-  WebKitWebContext* web_context_ = nullptr;  // owned; made with the first window
+  GObjectPtr<GtkApplication> gtk_app_;
+  GObjectPtr<WebKitWebContext> web_context_;  // made with the first window
   SetupHook setup_;
 };
 

@@ -20,21 +20,15 @@ WebKitUserContentManager* user_content(const std::vector<InitScript>& scripts) {
 
 }  // namespace
 
-base::Expected<WebViewWindow, std::string> create_web_view_window(
+WebViewWindow create_web_view_window(
     GtkApplication* app, WebKitWebContext* context, const WindowOptions& options,
     const std::vector<InitScript>& scripts) {
   g_autoptr(WebKitUserContentManager) content = user_content(scripts);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, nullptr));
-  if (!view) return base::Unexpected(std::string("cannot create the web view"));
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), FALSE);
 
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  if (!widget) {
-    g_object_ref_sink(view);
-    g_object_unref(view);
-    return base::Unexpected(std::string("cannot create the window"));
-  }
   GtkWindow* window = GTK_WINDOW(widget);
   gtk_window_set_title(window, options.title.c_str());
   gtk_window_set_default_size(window, options.width, options.height);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/expected.h"
 #include "shell/window_options.h"
 
 namespace shell {
@@ -19,7 +18,7 @@ struct WebViewWindow {
 
 // Creates and shows the window with its web view on `context`, with `scripts`
 // injected at document start in the order given. Loads nothing yet.
-base::Expected<WebViewWindow, std::string> create_web_view_window(
+WebViewWindow create_web_view_window(
     GtkApplication* app, WebKitWebContext* context, const WindowOptions& options,
     const std::vector<InitScript>& scripts);
 
