@@ -29,10 +29,15 @@ API (all waits raise TimeoutError):
                                          CORS open, so any page can report)
     e2e.wait_for_report(pred, timeout=30) the first report with pred(report) true
     e2e.report_script(expr)              <script> text that POSTs JSON of `expr`
+    e2e.root                             a scratch directory in the private /tmp
     e2e.home / e2e.data_home             HOME and XDG_DATA_HOME given to programs
+                                         (TMPDIR is /tmp, private to the test)
     e2e.program(variant="")              path of a program build: "" is the
                                          configured build, others are the
                                          variants that tests/e2e/CMakeLists.txt makes
+                                         (programs/orvik-pexa-web-<variant>: embedded,
+                                         ftp, capitals, http, https-colon,
+                                         http-no-path, default)
     e2e.start(variant="", args=(), env=None, unset=(), display=True) -> App
     e2e.x                                xlib.Display on the test's display
     e2e.wait(cond, timeout=30, what="")  polls cond() until truthy, returns it
@@ -44,7 +49,9 @@ API (all waits raise TimeoutError):
     App.title_bytes(win)                 _NET_WM_NAME as raw bytes
     App.geometry(win) -> (x, y, width, height) of the client area
     App.normal_hints(win) -> xprop's WM_NORMAL_HINTS text
-    App.is_maximized(win)
+    App.is_maximized(win) / App.set_maximized(win, bool)   (EWMH request to openbox)
+    App.resize(win, width, height)       as a user's resize; the hints still apply
+    App.pixels(win)                      rows of (r, g, b) of the client area
     App.close(win)                       WM_DELETE_WINDOW, like the close button
     App.kill()
 
@@ -58,7 +65,6 @@ import json
 import os
 import shutil
 import signal
-import socket
 import ssl
 import subprocess
 import sys
