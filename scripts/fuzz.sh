@@ -7,8 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build-fuzz}
 seconds=${1:-10}
+jobs=${JOBS:-2}  # the build machines have two cores
 
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DORVIK_FUZZ=ON -DORVIK_TESTS=OFF \
   -DORVIK_FUZZ_SMOKE_SECONDS="$seconds"
-cmake --build "$build_dir" --target fuzz_all
+cmake --build "$build_dir" -j "$jobs" --target fuzz_all
 ctest --test-dir "$build_dir" --output-on-failure -L fuzz

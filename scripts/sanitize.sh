@@ -5,9 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build-asan}
+jobs=${JOBS:-2}  # the build machines have two cores
 
 cmake -S . -B "$build_dir" -G Ninja -DORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build "$build_dir"
+cmake --build "$build_dir" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE 'e2e|packaging|fuzz'
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -LE 'e2e|packaging|fuzz'

@@ -9,8 +9,10 @@
 #include "shell/ipc.h"
 #include "shell/local_content_scheme.h"
 #include "shell/run_loop.h"
+#include "shell/sandbox_check.h"
 #include "shell/shell_app_handle.h"
 #include "shell/web_data_directory.h"
+#include "shell/web_process_recovery.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -106,6 +108,7 @@ base::Expected<WebKitWebContext*, std::string> Application::web_context() {
                                                cookies, WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
 
   web_context_.reset(webkit_web_context_new_with_website_data_manager(data));
+  enable_web_process_sandbox(web_context_.get());  // before its first web process
   register_local_content_scheme(web_context_.get(), settings_.embedded_content);
   ipc_->register_schemes(web_context_.get());
   return web_context_.get();
@@ -135,6 +138,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
 
   WebViewWindow window = create_web_view_window(gtk_app_.get(), *context, options, scripts);
   ipc_->attach(window.view, options.label, options.label);
+  recover_web_process_crashes(window.view, url);
   webkit_web_view_load_uri(window.view, url.c_str());
   return base::Ok{};
 }

@@ -1,0 +1,33 @@
+#include "shell/sandbox_check.h"
+
+#include <cstdio>
+
+#include "base/child_process.h"
+
+namespace shell {
+
+bool bubblewrap_usable(const char* bubblewrap) {
+  // The namespaces a web process gets, around the one program certain to be
+  // there: bubblewrap itself.
+  base::ChildCommand probe{bubblewrap,
+                           {"--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--proc",
+                            "/proc", "--dev", "/dev", "--", bubblewrap, "--version"},
+                           base::ProgramLookup::exact_path,
+                           base::ChildStream::null_device,
+                           base::ChildStream::null_device,
+                           base::ChildStream::null_device};
+  auto ended = base::run_and_wait(probe);
+  return ended && ended->succeeded();
+}
+
+void enable_web_process_sandbox(WebKitWebContext* context) {
+  if (bubblewrap_usable()) {
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+    return;
+  }
+  const char* program = g_get_prgname();
+  std::fprintf(stderr, "%s: web pages run without the engine's sandbox: %s cannot run here\n",
+               program != nullptr ? program : "shell", kBubblewrapProgram);
+}
+
+}  // namespace shell

@@ -1,0 +1,30 @@
+#pragma once
+// The web engine's sandbox for page content: on wherever this machine can
+// provide it.
+//
+// With the sandbox on, every web process runs inside bubblewrap: its own
+// mount, process, IPC and network namespaces, a read-only view of the
+// system, no access to the user's files beyond what the engine binds in,
+// and a seccomp filter. A page that exploits a flaw in the engine then
+// holds only that confined process, not the user's account. The engine
+// aborts the whole program when bubblewrap fails to start a web process,
+// so the shell tries bubblewrap first and only then asks for the sandbox.
+
+#include <webkit2/webkit2.h>
+
+namespace shell {
+
+// The bubblewrap that WebKitGTK runs; its path is fixed when WebKitGTK is
+// built, it is not looked up through PATH.
+inline constexpr const char* kBubblewrapProgram = "/usr/bin/bwrap";
+
+// Whether `bubblewrap` can set up fresh namespaces and run a program inside
+// them. Starts it once and waits for it.
+bool bubblewrap_usable(const char* bubblewrap = kBubblewrapProgram);
+
+// Turns the web process sandbox on for `context` when bubblewrap works;
+// otherwise leaves it off and says so in one line on standard error. Before
+// the context has started any web process.
+void enable_web_process_sandbox(WebKitWebContext* context);
+
+}  // namespace shell
