@@ -1,0 +1,85 @@
+// The product's own settings assembled into a real application, showing the
+// embedded page: the page is the placeholder, served from the shell's local
+// origin, and __SHELL__ stands in it before any other script, with native
+// commands open to it. Needs a display (run under xvfb-run).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+
+#include "app/app_settings.h"
+#include "app/main_window.h"
+#include "shell/application.h"
+
+namespace orvik::app {
+namespace {
+
+// Runs after the shell's page script, like the bridge; what it sends reaches
+// the program's command handler only if the access policy admits the page.
+constexpr const char* kProbe = R"js(
+const report = {
+  shell: typeof __SHELL__,
+  invoke: typeof (window.__SHELL__ && __SHELL__.invoke),
+  listen: typeof (window.__SHELL__ && __SHELL__.listen),
+  href: location.href,
+  origin: location.origin,
+};
+document.addEventListener('DOMContentLoaded', () => {
+  report.doctype = document.doctype ? document.doctype.name : null;
+  report.elements = document.body.children.length;
+  report.text = document.body.textContent.trim();
+  report.scripts = document.scripts.length;
+  __SHELL__.invoke('tts_available', report);
+});
+)js";
+
+TEST(EmbeddedPage, IsTheBlankPlaceholderWithTheShellInterface) {
+  char data_home[] = "/tmp/orvik-embedded-XXXXXX";
+  ASSERT_NE(mkdtemp(data_home), nullptr);
+  setenv("XDG_DATA_HOME", data_home, 1);
+
+  const shell::Settings settings = build_app_settings();
+  std::optional<shell::Invocation> seen;
+  shell::Application* running = nullptr;
+  auto handler = [&](const shell::Invocation& request,
+                     shell::CommandContext&) -> std::optional<shell::Outcome> {
+    seen = request;
+    running->handle()->request_exit(0);
+    return shell::Outcome(shell::Json(true));
+  };
+  auto app = shell::Application::build(settings, handler, "embedded_page_test");
+  ASSERT_TRUE(app.has_value()) << app.error().description;
+  running = app->get();
+
+  const int status = (*app)->run([](shell::Application& application) {
+    shell::WindowOptions options = main_window_options(shell::LocalPage{"index.html"});
+    options.init_scripts.push_back({kProbe, true});
+    g_timeout_add_seconds(
+        30,
+        [](gpointer data) {
+          static_cast<shell::Application*>(data)->handle()->request_exit(3);
+          return G_SOURCE_REMOVE;
+        },
+        &application);
+    return application.create_window(options);
+  });
+  ASSERT_EQ(status, 0) << "the page never reached the command handler";
+  ASSERT_TRUE(seen.has_value());
+
+  EXPECT_EQ(seen->command, "tts_available");
+  EXPECT_TRUE(seen->origin.local);
+  EXPECT_EQ(seen->window_label, "main");
+  const auto& report = std::get<shell::Json>(seen->payload);
+  EXPECT_EQ(report["shell"], "object");
+  EXPECT_EQ(report["invoke"], "function");
+  EXPECT_EQ(report["listen"], "function");
+  EXPECT_EQ(report["href"], "shell://localhost/index.html");
+  EXPECT_EQ(report["doctype"], "html");
+  EXPECT_EQ(report["elements"], 0);
+  EXPECT_EQ(report["text"], "");
+  EXPECT_EQ(report["scripts"], 0);
+}
+
+}  // namespace
+}  // namespace orvik::app
