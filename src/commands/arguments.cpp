@@ -67,7 +67,7 @@ Decoded<const shell::Json*> ArgumentReader::lookup(std::string_view key) const {
   return &*it;
 }
 
-Decoded<std::string> ArgumentReader::required_string(std::string_view key) const {
+Decoded<std::string_view> ArgumentReader::required_string_view(std::string_view key) const {
   auto found = lookup(key);
   if (!found) return base::Unexpected(std::move(found).error());
   const shell::Json* value = *found;
@@ -76,7 +76,13 @@ Decoded<std::string> ArgumentReader::required_string(std::string_view key) const
                                                " missing required key " + std::string(key)));
   }
   if (!value->is_string()) return base::Unexpected(rejection(key, invalid_type(*value, "a string")));
-  return value->get<std::string>();
+  return std::string_view(value->get_ref<const std::string&>());
+}
+
+Decoded<std::string> ArgumentReader::required_string(std::string_view key) const {
+  auto text = required_string_view(key);
+  if (!text) return base::Unexpected(std::move(text).error());
+  return std::string(*text);
 }
 
 Decoded<std::optional<std::string>> ArgumentReader::optional_string(std::string_view key) const {

@@ -21,6 +21,9 @@ class ArgumentReader {
   explicit ArgumentReader(const shell::Invocation& request) : request_(request) {}
 
   Decoded<std::string> required_string(std::string_view key) const;
+  // The same string without a copy, valid as long as the request: an update
+  // chunk is a mebibyte and more.
+  Decoded<std::string_view> required_string_view(std::string_view key) const;
   Decoded<std::optional<std::string>> optional_string(std::string_view key) const;
   // Any JSON number, to the nearest 32-bit float.
   Decoded<std::optional<float>> optional_f32(std::string_view key) const;

@@ -69,7 +69,7 @@ Outcome orvik_update_begin(const Invocation& request, CommandContext& context) {
 
 Outcome orvik_update_chunk(const Invocation& request, CommandContext& context) {
   const ArgumentReader args(request);
-  auto data = args.required_string("data");
+  auto data = args.required_string_view("data");
   if (!data) return rejected(data);
   auto slot = update_slot(context);
   if (!slot) return rejected(slot);

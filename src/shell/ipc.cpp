@@ -10,6 +10,7 @@
 #include "shell/ipc_event_hub.h"
 #include "shell/ipc_origin.h"
 #include "shell/ipc_request_target.h"
+#include "shell/json_payload.h"
 #include "shell/page_interface_script.h"
 #include "shell/request_router.h"
 
@@ -176,7 +177,7 @@ void Ipc::Impl::handle(WebKitURISchemeRequest* request) {
   if (target->raw_body) {
     invocation.payload = RawBody{std::move(*body)};
   } else {
-    Json parsed = body->empty() ? Json(nullptr) : Json::parse(*body, nullptr, false);
+    Json parsed = body->empty() ? Json(nullptr) : parse_json_payload(std::move(*body));
     if (parsed.is_discarded()) {
       answer(request, kStatusRejected, Json("request refused: payload is not JSON"), origin_header);
       return;

@@ -1,0 +1,18 @@
+#pragma once
+// Parsing a request's JSON payload. Same result as Json::parse(text, nullptr,
+// false), a discarded value for text that is not JSON, but an object of plain
+// ASCII string members, the shape of every update chunk ({"data":"<base64>"}),
+// is read in one pass without the general parser, whose per-character cost
+// made a 1 MiB chunk take longer to parse than to decode and write. The text
+// is taken by value: an object of one member keeps the text's own buffer as
+// the member's string, so a chunk is not copied.
+
+#include <string>
+
+#include "shell/invocation.h"
+
+namespace shell {
+
+Json parse_json_payload(std::string text);
+
+}  // namespace shell
