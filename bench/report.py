@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Prints the one table of scripts/bench.sh from its result folder: e2e.json
+(bench_e2e.py) and the Google Benchmark JSON files of the micro-benchmarks.
+
+End-to-end ratios are taken pair by pair (a shell run and the floor run right
+after it) and the median of those is judged against the goal, so that drift of
+the shared machine between pairs does not enter a ratio.
+"""
+
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+from pathlib import Path
+
+# figure, key in e2e.json, value key, unit scale, unit, goal test, goal text
+E2E_FIGURES = [
+    ("start-up to first page script", "start", "startup_ms", 1.0, "ms",
+     lambda r: r <= 1.10, "<= 1.10x"),
+    ("memory, PSS of the process tree", "start", "pss_kib", 1 / 1024, "MiB",
+     lambda r: r <= 1.10, "<= 1.10x"),
+    ("memory, distinct resident pages", "start", "resident_kib", 1 / 1024, "MiB",
+     lambda r: r <= 1.10, "<= 1.10x"),
+    ("call round trip, median of 2,000", "roundtrip", "median_ms", 1000.0, "us",
+     lambda r: r <= 1.15, "<= 1.15x"),
+    ("streaming 64 MiB, decoded", "stream", "mb_per_s", 1.0, "MB/s",
+     lambda r: r >= 0.85, ">= 0.85x"),
+]
+
+
+def machine():
+    def run(*cmd):
+        try:
+            return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  text=True).stdout.strip()
+        except OSError:
+            return "?"
+    model = next((line.split(":", 1)[1].strip() for line in run("lscpu").splitlines()
+                  if line.startswith("Model name")), platform.processor() or "?")
+    memory = next((int(line.split()[1]) // (1024 * 1024) for line in
+                   Path("/proc/meminfo").read_text().splitlines()
+                   if line.startswith("MemTotal")), 0)
+    debian = Path("/etc/debian_version").read_text().strip() \
+        if Path("/etc/debian_version").exists() else "?"
+    return (f"{model}, {os.cpu_count()} CPUs, {memory} GiB; Linux {platform.release()}, "
+            f"Debian {debian}; WebKitGTK {run('pkg-config', '--modversion', 'webkit2gtk-4.1')}; "
+            f"load average at the end {os.getloadavg()[0]:.1f}")
+
+
+def e2e_rows(results):
+    rows, misses = [], []
+    for name, group, key, scale, unit, passes, goal in E2E_FIGURES:
+        pairs = list(zip(results[group]["shell"], results[group]["floor"]))
+        if not pairs:
+            continue
+        shell = statistics.median(run[key] for run, _ in pairs) * scale
+        floor = statistics.median(run[key] for _, run in pairs) * scale
+        ratio = statistics.median(a[key] / b[key] for a, b in pairs)
+        verdict = "pass" if passes(ratio) else "MISS"
+        if verdict == "MISS":
+            misses.append(name)
+        rows.append((name, f"{shell:,.1f} {unit}", f"{floor:,.1f} {unit}", f"{ratio:.3f}x",
+                     goal, verdict, str(len(pairs))))
+    return rows, misses
+
+
+def micro(folder):
+    figures = {}
+    for path in sorted(folder.glob("micro-*.json")):
+        for entry in json.loads(path.read_text()).get("benchmarks", []):
+            if entry.get("run_type", "iteration") == "iteration":
+                figures[entry["name"]] = entry
+    return figures
+
+
+def ns(entry):
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[entry.get("time_unit", "ns")]
+    return entry["real_time"] * scale
+
+
+def micro_rows(figures):
+    rows = []
+
+    def per_second(entry):
+        return entry["bytes_per_second"] / 1e9
+
+    decode, copy = figures.get("BM_DecodeChunk"), figures.get("BM_CopySameBytes")
+    if decode and copy:
+        rows.append(("chunk decoding, 1 MiB base64", f"{per_second(decode):.2f} GB/s",
+                     f"memcpy {per_second(copy):.1f} GB/s",
+                     f"{per_second(decode) / per_second(copy):.3f}x"))
+    transport = figures.get("decode_chunk_request/Transport")
+    general = figures.get("decode_chunk_request/GeneralParser")
+    if transport:
+        rows.append(("argument decoding, 1 MiB chunk request", f"{ns(transport) / 1e3:.0f} us",
+                     f"general JSON parser {ns(general) / 1e3:.0f} us" if general else "",
+                     f"{ns(transport) / ns(general):.3f}x" if general else ""))
+    for case in ("Panel", "Subdomain", "Refused"):
+        entry = figures.get(f"resolve/{case}")
+        if entry:
+            rows.append((f"access-policy resolution, {case.lower()}", f"{ns(entry):.0f} ns", "", ""))
+    parse = figures.get("BM_ParsePanelUrl")
+    if parse:
+        rows.append(("URL parse, panel address", f"{ns(parse):.0f} ns", "", ""))
+    return rows
+
+
+def table(header, rows):
+    widths = [max(len(str(cell)) for cell in column) for column in zip(header, *rows)]
+    line = lambda cells: "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
+    return "\n".join([line(header), "|" + "|".join("-" * (w + 2) for w in widths) + "|",
+                      *map(line, rows)])
+
+
+def main():
+    folder = Path(sys.argv[1])
+    misses = []
+    out = [f"Machine: {machine()}", ""]
+    e2e_path = folder / "e2e.json"
+    if e2e_path.exists():
+        rows, misses = e2e_rows(json.loads(e2e_path.read_text()))
+        out += [table(("end to end", "shell", "floor", "ratio", "goal", "", "pairs"), rows), ""]
+    rows = micro_rows(micro(folder))
+    if rows:
+        out += [table(("micro-benchmark", "figure", "against", "ratio"), rows)]
+    print("\n".join(out))
+    return 1 if misses else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
