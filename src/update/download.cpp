@@ -8,9 +8,9 @@
 
 #include "base/system_error.h"
 #include "base/unique_fd.h"
+#include "base/utf8.h"
 #include "update/base64_chunk.h"
 #include "update/installer_name.h"
-#include "update/lossy_utf8.h"
 #include "update/update_directory.h"
 #include "update/update_errors.h"
 #include "update/update_progress.h"
@@ -61,7 +61,7 @@ base::Expected<std::string, std::string> begin(UpdateSlot& slot, const std::stri
     slot.total = total.value_or(0);
     slot.received = 0;
   }
-  return to_utf8_lossy(path);
+  return base::repair_utf8(path);
 }
 
 base::Expected<std::uint64_t, std::string> chunk(UpdateSlot& slot, std::string_view data,

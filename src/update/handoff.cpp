@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "base/child_process.h"
+#include "base/utf8.h"
 #include "update/delayed_exit.h"
 #include "update/installer_kind.h"
-#include "update/lossy_utf8.h"
 #include "update/update_errors.h"
 
 namespace orvik::update {
@@ -55,7 +55,7 @@ base::Expected<std::string, std::string> install(UpdateSlot& slot,
   // The installer runs already and expects the shell to go; without a thread
   // for the delay the run loop is asked to end straight after this answer.
   if (!start_delayed_exit(app)) (void)app->request_exit(0);
-  return to_utf8_lossy(download.path);
+  return base::repair_utf8(download.path);
 }
 
 }  // namespace orvik::update

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/utf8.h"
 #include "url/idna.h"
 #include "url/percent_encode.h"
-#include "url/utf8.h"
 
 namespace url {
 namespace {
@@ -256,7 +256,7 @@ HostResult parse_host(std::string_view input, bool is_opaque) {
   }
   if (is_opaque) return parse_opaque_host(input);
   std::string decoded = percent_decode(input);
-  if (!is_valid_utf8(decoded)) decoded = repair_utf8(decoded);
+  if (!base::is_valid_utf8(decoded)) decoded = base::repair_utf8(decoded);
   auto ascii = domain_to_ascii(decoded);
   if (!ascii) return ascii;
   if (ends_in_a_number(*ascii)) return parse_ipv4(*ascii);

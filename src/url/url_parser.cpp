@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <string>
 
+#include "base/utf8.h"
 #include "url/host.h"
 #include "url/percent_encode.h"
 #include "url/url_record.h"
-#include "url/utf8.h"
 
 namespace url {
 namespace {
@@ -62,6 +62,43 @@ void shorten_path(UrlRecord& url) {
   url.path.erase(url.path.rfind('/'));
 }
 
+// Where the userinfo, host or port ends. A special URL's backslash is a slash.
+bool is_authority_end(int c, const UrlRecord& url) {
+  return c == kEof || c == '/' || c == '?' || c == '#' || (url.is_special() && c == '\\');
+}
+
+// A relative reference without an authority keeps the base's.
+void copy_base_authority(UrlRecord& url, const UrlRecord& base) {
+  url.username = base.username;
+  url.password = base.password;
+  url.host = base.host;
+  url.port = base.port;
+}
+
+// Moves to the query or fragment state when `c` starts one.
+bool start_query_or_fragment(int c, UrlRecord& url, ParserState& state) {
+  if (c == '?') {
+    url.query.emplace();
+    state = ParserState::kQuery;
+    return true;
+  }
+  if (c == '#') {
+    url.fragment.emplace();
+    state = ParserState::kFragment;
+    return true;
+  }
+  return false;
+}
+
+// Parses the buffered host into `url` and empties the buffer.
+base::Expected<base::Ok, ParseError> take_host(std::string& buffer, UrlRecord& url) {
+  auto host = parse_host(buffer, !url.is_special());
+  if (!host) return base::Unexpected(host.error());
+  url.host = std::move(*host);
+  buffer.clear();
+  return base::Ok{};
+}
+
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -81,8 +118,8 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
     }
     input = storage;
   }
-  if (!is_valid_utf8(input)) {
-    storage = repair_utf8(input);
+  if (!base::is_valid_utf8(input)) {
+    storage = base::repair_utf8(input);
     input = storage;
   }
   return input;
@@ -224,19 +261,10 @@ base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input
         if (c == '/' || (url.is_special() && c == '\\')) {
           state = State::kRelativeSlash;
         } else {
-          url.username = base->username;
-          url.password = base->password;
-          url.host = base->host;
-          url.port = base->port;
+          copy_base_authority(url, *base);
           url.path = base->path;
           url.query = base->query;
-          if (c == '?') {
-            url.query.emplace();
-            state = State::kQuery;
-          } else if (c == '#') {
-            url.fragment.emplace();
-            state = State::kFragment;
-          } else if (c != kEof) {
+          if (c != kEof && !start_query_or_fragment(c, url, state)) {
             url.query.reset();
             shorten_path(url);
             state = State::kPath;
@@ -251,10 +279,7 @@ base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input
         } else if (c == '/') {
           state = State::kAuthority;
         } else {
-          url.username = base->username;
-          url.password = base->password;
-          url.host = base->host;
-          url.port = base->port;
+          copy_base_authority(url, *base);
           state = State::kPath;
           --pointer;
         }
@@ -289,8 +314,7 @@ base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input
                                 static_cast<unsigned char>(byte), kUserinfoSet);
           }
           buffer.clear();
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' ||
-                   (url.is_special() && c == '\\')) {
+        } else if (is_authority_end(c, url)) {
           if (at_sign_seen && buffer.empty()) return Failure(ParseError::kEmptyHost);
           pointer -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
           buffer.clear();
@@ -308,23 +332,16 @@ base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input
         } else if (c == ':' && !inside_brackets) {
           if (buffer.empty()) return Failure(ParseError::kEmptyHost);
           if (state_override == State::kHostname) return Failure(ParseError::kInvalidForContext);
-          auto host = parse_host(buffer, !url.is_special());
-          if (!host) return Failure(host.error());
-          url.host = std::move(*host);
-          buffer.clear();
+          if (auto taken = take_host(buffer, url); !taken) return Failure(taken.error());
           state = State::kPort;
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' ||
-                   (url.is_special() && c == '\\')) {
+        } else if (is_authority_end(c, url)) {
           --pointer;
           if (url.is_special() && buffer.empty()) return Failure(ParseError::kEmptyHost);
           if (state_override && buffer.empty() &&
               (!url.username.empty() || !url.password.empty() || url.port)) {
             return Failure(ParseError::kInvalidForContext);
           }
-          auto host = parse_host(buffer, !url.is_special());
-          if (!host) return Failure(host.error());
-          url.host = std::move(*host);
-          buffer.clear();
+          if (auto taken = take_host(buffer, url); !taken) return Failure(taken.error());
           state = State::kPathStart;
           if (state_override) return base::Ok{};
         } else {
@@ -337,8 +354,7 @@ base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input
       case State::kPort:
         if (is_ascii_digit(c)) {
           buffer.push_back(static_cast<char>(c));
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' ||
-                   (url.is_special() && c == '\\') || state_override) {
+        } else if (is_authority_end(c, url) || state_override) {
           if (!buffer.empty()) {
             std::uint32_t port = 0;
             for (char digit : buffer) {
@@ -370,13 +386,7 @@ base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input
           url.host = base->host;
           url.path = base->path;
           url.query = base->query;
-          if (c == '?') {
-            url.query.emplace();
-            state = State::kQuery;
-          } else if (c == '#') {
-            url.fragment.emplace();
-            state = State::kFragment;
-          } else if (c != kEof) {
+          if (c != kEof && !start_query_or_fragment(c, url, state)) {
             url.query.reset();
             if (!starts_with_windows_drive_letter(from(pointer))) {
               shorten_path(url);
@@ -436,12 +446,8 @@ base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input
         if (url.is_special()) {
           state = State::kPath;
           if (c != '/' && c != '\\') --pointer;
-        } else if (!state_override && c == '?') {
-          url.query.emplace();
-          state = State::kQuery;
-        } else if (!state_override && c == '#') {
-          url.fragment.emplace();
-          state = State::kFragment;
+        } else if (!state_override && (c == '?' || c == '#')) {
+          start_query_or_fragment(c, url, state);
         } else if (c != kEof) {
           state = State::kPath;
           if (c != '/') --pointer;
@@ -467,32 +473,21 @@ base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input
             url.path += buffer;
           }
           buffer.clear();
-          if (c == '?') {
-            url.query.emplace();
-            state = State::kQuery;
-          } else if (c == '#') {
-            url.fragment.emplace();
-            state = State::kFragment;
-          }
+          start_query_or_fragment(c, url, state);
         } else {
           percent_encode_byte(buffer, static_cast<unsigned char>(c), kPathSet);
         }
         break;
 
       case State::kOpaquePath:
-        if (c == '?') {
-          url.query.emplace();
-          state = State::kQuery;
-        } else if (c == '#') {
-          url.fragment.emplace();
-          state = State::kFragment;
-        } else if (c == ' ') {
+        if (c == kEof || start_query_or_fragment(c, url, state)) break;
+        if (c == ' ') {
           // A space just before the query or fragment would be lost as a
           // trailing space, so it is kept encoded.
           const bool before_query_or_fragment =
               remaining_starts_with(pointer, '?') || remaining_starts_with(pointer, '#');
           url.path += before_query_or_fragment ? "%20" : " ";
-        } else if (c != kEof) {
+        } else {
           percent_encode_byte(url.path, static_cast<unsigned char>(c), kC0ControlSet);
         }
         break;

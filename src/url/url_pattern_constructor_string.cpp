@@ -105,29 +105,15 @@ class ConstructorStringParser {
             if (ipv6_bracket_depth_ > 0) --ipv6_bracket_depth_;
           } else if (is_non_special_char(token_index_, ":") && ipv6_bracket_depth_ == 0) {
             change_state(State::kPort, 1);
-          } else if (is_non_special_char(token_index_, "/")) {
-            change_state(State::kPathname, 0);
-          } else if (is_search_prefix()) {
-            change_state(State::kSearch, 1);
-          } else if (is_hash_prefix()) {
-            change_state(State::kHash, 1);
+          } else {
+            change_state_at_pathname_search_or_hash();
           }
           break;
         case State::kPort:
-          if (is_non_special_char(token_index_, "/")) {
-            change_state(State::kPathname, 0);
-          } else if (is_search_prefix()) {
-            change_state(State::kSearch, 1);
-          } else if (is_hash_prefix()) {
-            change_state(State::kHash, 1);
-          }
+          change_state_at_pathname_search_or_hash();
           break;
         case State::kPathname:
-          if (is_search_prefix()) {
-            change_state(State::kSearch, 1);
-          } else if (is_hash_prefix()) {
-            change_state(State::kHash, 1);
-          }
+          change_state_at_search_or_hash();
           break;
         case State::kSearch:
           if (is_hash_prefix()) change_state(State::kHash, 1);
@@ -171,6 +157,22 @@ class ConstructorStringParser {
   void rewind_and_set_state(State state) {
     rewind();
     state_ = state;
+  }
+
+  // After the host and the port, "/" starts the pathname.
+  void change_state_at_pathname_search_or_hash() {
+    if (is_non_special_char(token_index_, "/")) {
+      change_state(State::kPathname, 0);
+    } else {
+      change_state_at_search_or_hash();
+    }
+  }
+  void change_state_at_search_or_hash() {
+    if (is_search_prefix()) {
+      change_state(State::kSearch, 1);
+    } else if (is_hash_prefix()) {
+      change_state(State::kHash, 1);
+    }
   }
 
   std::string make_component_string() const {

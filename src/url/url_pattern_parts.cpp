@@ -198,6 +198,17 @@ std::string_view modifier_text(Modifier modifier) {
   return "";
 }
 
+// `input` with a backslash before each of the `special` characters.
+std::string escape_with_backslash(std::string_view input, std::string_view special) {
+  std::string result;
+  result.reserve(input.size());
+  for (char c : input) {
+    if (special.find(c) != std::string_view::npos) result += '\\';
+    result += c;
+  }
+  return result;
+}
+
 }  // namespace
 
 base::Expected<std::vector<Part>, UrlPatternError> parse_pattern_string(
@@ -271,36 +282,11 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Option
 }
 
 std::string escape_pattern_string(std::string_view input) {
-  std::string result;
-  result.reserve(input.size());
-  for (char c : input) {
-    switch (c) {
-      case '+': case '*': case '?': case ':': case '{': case '}': case '(': case ')': case '\\':
-        result += '\\';
-        break;
-      default:
-        break;
-    }
-    result += c;
-  }
-  return result;
+  return escape_with_backslash(input, "+*?:{}()\\");
 }
 
 std::string escape_regexp_string(std::string_view input) {
-  std::string result;
-  result.reserve(input.size());
-  for (char c : input) {
-    switch (c) {
-      case '.': case '+': case '*': case '?': case '^': case '$': case '{': case '}': case '(':
-      case ')': case '[': case ']': case '|': case '/': case '\\':
-        result += '\\';
-        break;
-      default:
-        break;
-    }
-    result += c;
-  }
-  return result;
+  return escape_with_backslash(input, ".+*?^${}()[]|/\\");
 }
 
 }  // namespace url::pattern

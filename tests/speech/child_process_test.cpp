@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "temp_dir.h"
+#include "../support/temp_dir.h"
 #include "zombies.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "update/lossy_utf8.h"
+#include "base/utf8.h"
 
 namespace orvik::update {
 namespace {
@@ -50,7 +50,7 @@ TEST(LossyUtf8Test, ReplacesEachIllFormedSubpart) {
            Case{"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
            Case{"\xF0\x9F\x98", r},
        }) {
-    EXPECT_EQ(to_utf8_lossy(c.bytes), c.text);
+    EXPECT_EQ(base::repair_utf8(c.bytes), c.text);
   }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the update tests: a private temporary directory, scoped
+// Shared pieces of the update tests: the scratch directory, scoped
 // environment changes, and an application handle that records what the update
 // service asks of it.
 
@@ -8,37 +8,21 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "shell/app_handle.h"
 
 namespace orvik::update::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orvik-update-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using orvik::testing::read_file;
+using orvik::testing::TempDir;
+using orvik::testing::write_file;
 
 // Sets (or with nullopt unsets) one environment variable for its lifetime.
 class ScopedEnv {
@@ -119,17 +103,6 @@ class RecordingAppHandle : public shell::AppHandle {
   std::vector<EmittedEvent> events_;
   std::vector<ExitRequest> exit_requests_;
 };
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 // Standard base64 with padding, for building chunks.
 inline std::string encode_base64(const std::string& bytes) {

@@ -1,8 +1,8 @@
-#include "update/lossy_utf8.h"
+#include "base/utf8.h"
 
 #include <cstddef>
 
-namespace orvik::update {
+namespace base {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -45,7 +45,18 @@ std::size_t well_formed_length(std::string_view bytes, std::size_t at, std::size
 
 }  // namespace
 
-std::string to_utf8_lossy(std::string_view bytes) {
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t prefix = 0;
+    const std::size_t length = well_formed_length(bytes, at, prefix);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string repair_utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   std::size_t at = 0;
@@ -63,4 +74,4 @@ std::string to_utf8_lossy(std::string_view bytes) {
   return text;
 }
 
-}  // namespace orvik::update
+}  // namespace base
