@@ -74,10 +74,35 @@ std::optional<Json> plain_string_object(std::string& owned_text) {
   }
 }
 
+// Whether arrays and objects in `text` nest deeper than `limit`; brackets
+// inside strings do not count.
+bool nested_deeper_than(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (in_string) {
+      if (c == '\\') {
+        ++at;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Json parse_json_payload(std::string text) {
   if (auto object = plain_string_object(text)) return std::move(*object);
+  if (nested_deeper_than(text, kMaxPayloadNesting)) return Json(Json::value_t::discarded);
   return Json::parse(text, nullptr, false);
 }
 

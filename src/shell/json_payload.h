@@ -7,11 +7,17 @@
 // is taken by value: an object of one member keeps the text's own buffer as
 // the member's string, so a chunk is not copied.
 
+#include <cstddef>
 #include <string>
 
 #include "shell/invocation.h"
 
 namespace shell {
+
+// Deeper payloads are refused (a discarded value): copying and serialising a
+// JSON value recurse once per level, and a page could otherwise send a
+// nesting deep enough to overflow the main thread's stack.
+inline constexpr std::size_t kMaxPayloadNesting = 256;
 
 Json parse_json_payload(std::string text);
 
