@@ -200,8 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string prefix = "invalid args `" + std::string(*bad_key) + "` for command `" +
                                std::string(command.name) + "`: ";
     if (*outcome || !outcome->error().starts_with(prefix)) {
-      fail("wrong first rejected key", prefix + " vs " +
-                                           (*outcome ? (*outcome)->dump() : outcome->error()));
+      fail("wrong first rejected key",
+           prefix + " vs " + (*outcome ? (*outcome)->dump() : outcome->error()));
     }
   } else if (!*outcome && !is_body_error(command.name, outcome->error())) {
     fail("unexpected rejection", std::string(command.name) + ": " + outcome->error());

@@ -93,13 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   .window_label = std::string(window),
                                   .webview_label = std::string(window),
                                   .origin = *origin};
-  const bool admitted =
-      policy().resolve(request.command, request.window_label, request.webview_label,
-                       request.origin) != nullptr;
+  const bool admitted = policy().resolve(request.command, request.window_label,
+                                         request.webview_label, request.origin) != nullptr;
   if (admitted != expected) {
-    fail(admitted ? "admitted" : "refused",
-         "origin " + origin->url + (origin->local ? " (local)" : "") + ", command " + command +
-             ", window " + std::string(window));
+    fail(admitted ? "admitted" : "refused", "origin " + origin->url +
+                                                (origin->local ? " (local)" : "") + ", command " +
+                                                command + ", window " + std::string(window));
   }
 
   // The router asks the policy first; nothing behind it runs for a refusal.

@@ -8,6 +8,7 @@
 
 #include "shell/builtins/builtin_table.h"
 #include "shell/ipc_event_hub.h"
+#include "shell/ipc_navigation_guard.h"
 #include "shell/ipc_origin.h"
 #include "shell/ipc_request_target.h"
 #include "shell/json_payload.h"
@@ -239,6 +240,7 @@ std::string Ipc::page_interface_script() const { return std::string(page_interfa
 
 void Ipc::attach(WebKitWebView* view, std::string window_label, std::string webview_label) {
   if (impl_->views.contains(view)) return;
+  refuse_navigations_into_request_scheme(view);
   const gulong handler =
       g_signal_connect(view, "load-changed", G_CALLBACK(Impl::on_load_changed), impl_.get());
   g_object_weak_ref(G_OBJECT(view), Impl::on_view_gone, impl_.get());

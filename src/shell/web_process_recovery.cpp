@@ -13,7 +13,7 @@ struct Recovery {
 
 const char* reason_text(WebKitWebProcessTerminationReason reason) {
   return reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it used too much memory"
-                                                           : "it crashed";
+                                                            : "it crashed";
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
