@@ -1,0 +1,109 @@
+"""The web process sandbox in the real program. Where bubblewrap works, page
+content runs inside it: the web process has namespaces of its own, under
+bubblewrap, and the shell says nothing. Where bubblewrap cannot run (here a
+failing program, or a file that cannot be executed, bound over it in the
+test's private mount namespace) the shell still starts, shows the page, and
+says so in exactly one line on standard error."""
+
+import os
+import subprocess
+from pathlib import Path
+
+from harness import run
+
+BWRAP = "/usr/bin/bwrap"
+PANEL_PAGE = """<!doctype html><title>panel</title><script>
+fetch('/report', {method: 'POST', body: JSON.stringify({shown: true})});
+</script>"""
+
+
+def parents():
+    table = {}
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                table[int(entry.name)] = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                pass
+    return table
+
+
+def web_process(app):
+    table = parents()
+    for pid in table:
+        try:
+            if not os.readlink(f"/proc/{pid}/exe").endswith("/WebKitWebProcess"):
+                continue
+        except OSError:
+            continue
+        chain, at = [], pid
+        while at in table and at != app.pid:
+            at = table[at]
+            chain.append(at)
+        if at == app.pid:
+            return pid, chain[:-1]  # the process and its ancestors below the shell
+    return None
+
+
+def namespace(pid, kind):
+    return os.readlink(f"/proc/{pid}/ns/{kind}")
+
+
+def exe(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/exe")
+    except OSError:
+        return ""
+
+
+def sandbox_lines(app):
+    return [line for line in app.stderr_text().splitlines() if "sandbox" in line]
+
+
+def start_and_show(e2e):
+    before = len(e2e.reports)
+    app = e2e.start()
+    app.main_window()
+    e2e.wait(lambda: len(e2e.reports) > before, 30, "the page to show")
+    found = e2e.wait(lambda: web_process(app), 30, "the web process")
+    return app, found
+
+
+def test(e2e):
+    e2e.serve("/app/pexa-web", PANEL_PAGE)
+    usable = subprocess.run([BWRAP, "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/",
+                             "--proc", "/proc", "--dev", "/dev", "true"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+    app, (pid, ancestors) = start_and_show(e2e)
+    if usable:
+        assert any(exe(p) == BWRAP for p in ancestors), [exe(p) for p in ancestors]
+        for kind in ("pid", "net", "mnt"):
+            assert namespace(pid, kind) != namespace(app.pid, kind), kind
+        assert sandbox_lines(app) == [], app.stderr_text()
+    else:
+        assert len(sandbox_lines(app)) == 1, app.stderr_text()
+    app.close(app.main_window())
+    app.wait_exit(20)
+
+    failing = e2e.root / "bwrap-failing"
+    failing.write_text("#!/bin/sh\necho 'bwrap: Creating new namespace failed' >&2\nexit 1\n")
+    failing.chmod(0o755)
+    not_executable = e2e.root / "bwrap-not-executable"
+    not_executable.write_bytes(b"")
+    for stand_in in (failing, not_executable):
+        subprocess.run(["mount", "--bind", str(stand_in), BWRAP], check=True)
+        try:
+            app, (pid, ancestors) = start_and_show(e2e)
+            lines = sandbox_lines(app)
+            assert len(lines) == 1 and BWRAP in lines[0], (stand_in.name, app.stderr_text())
+            assert ancestors == [], (stand_in.name, [exe(p) for p in ancestors])
+            assert namespace(pid, "pid") == namespace(app.pid, "pid"), stand_in.name
+            assert app.alive()
+            app.close(app.main_window())
+            assert app.wait_exit(20) == 0, app.stderr_text()
+        finally:
+            subprocess.run(["umount", BWRAP], check=True)
+
+
+run(test)
