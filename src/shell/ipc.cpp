@@ -18,10 +18,6 @@
 namespace shell {
 namespace {
 
-// Update chunks are the largest bodies pages send; anything far beyond them
-// is refused rather than held in memory.
-constexpr std::size_t kMaxBodyBytes = 64u * 1024u * 1024u;
-
 constexpr guint kStatusOk = 200;
 constexpr guint kStatusRejected = 400;   // the promise rejects with the body's string
 constexpr guint kStatusForbidden = 403;  // no usable caller: the page sees a failed fetch
@@ -35,7 +31,6 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
     const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
     if (n < 0) return std::nullopt;
     if (n == 0) return body;
-    if (body.size() + static_cast<std::size_t>(n) > kMaxBodyBytes) return std::nullopt;
     body.append(buffer, static_cast<std::size_t>(n));
   }
 }

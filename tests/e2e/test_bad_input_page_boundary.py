@@ -32,7 +32,10 @@ PANEL_PAGE = """<!doctype html><title>panel</title><script>
   const wide = {};
   for (let i = 0; i < 200000; i++) wide['k' + i] = i;
   r.wideObject = await settle(__SHELL__.invoke('app.name', wide));
-  r.hugeChunk = await settle(__SHELL__.invoke('orvik_update_chunk', {data: 'QUJD'.repeat(20 << 20)}));
+  // Chunks have no size limit: 80 MiB is read and decoded whole, and the bad
+  // byte at its very end still rejects it before anything is written.
+  r.hugeChunk = await settle(__SHELL__.invoke('orvik_update_chunk',
+      {data: 'QUJD'.repeat(20 << 20) + '!'}));
   r.hugeText = await settle(__SHELL__.invoke('tts_speak', {text: 5, lang: 'y'.repeat(8 << 20)}));
 
   const depth = 1000000;
@@ -142,7 +145,7 @@ def test(e2e):
     assert r["bytesName"] == {"ok": {"status": 400, "text":
                               '"Command \ufffd\ufffdtts_stop not allowed by ACL"'}}, r["bytesName"]
     assert r["wideObject"] == {"ok": "Orvik-pexa-web"}, r["wideObject"]
-    assert r["hugeChunk"] == {"err": "request refused: unreadable body"}, r["hugeChunk"]
+    assert r["hugeChunk"] == {"err": "bad base64"}, r["hugeChunk"]
     assert r["hugeText"] == {"err": "invalid args `text` for command `tts_speak`: invalid type: "
                                     "integer `5`, expected a string"}, r["hugeText"]
     # Nesting far past any real payload is refused before anything copies it.
