@@ -5,12 +5,12 @@
 # build-package/orvik-pexa-web-<version>-Linux-<cpu>.tar.gz (the installed tree).
 # Build settings go through as cmake options, for example
 #   ./scripts/package.sh -DORVIK_PRODUCT_DOMAIN=orvik.example -DORVIK_PANEL_HOST=panel.orvik.example
-# BUILD_DIR chooses another build directory; JOBS the parallel build jobs (2).
+# PACKAGE_BUILD_DIR chooses another build directory; JOBS the parallel build jobs (all CPUs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=${BUILD_DIR:-build-package}
-jobs=${JOBS:-2}
+build_dir=${PACKAGE_BUILD_DIR:-build-package}
+jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF "$@"
 cmake --build "$build_dir" --target orvik-pexa-web -j "$jobs"

@@ -4,8 +4,8 @@
 # normal build; packaging and fuzzing have runs of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${BUILD_DIR:-build-asan}
-jobs=${JOBS:-2}  # the build machines have two cores
+build_dir=${SANITIZE_BUILD_DIR:-build-asan}
+jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B "$build_dir" -G Ninja -DORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$build_dir" -j "$jobs"

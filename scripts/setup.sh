@@ -10,7 +10,7 @@ mode=${1:-run}
 build_dir=${BUILD_DIR:-build}
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libicu-dev libbrotli-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs python3 openssl
@@ -35,6 +35,13 @@ cmake --build "$build_dir"
 
 case "$mode" in
   run) exec "$build_dir/orvik-pexa-web" ;;
-  test) ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
+  test)
+    # The unit and integration suite again under ASan and UBSan, and a short
+    # run of every fuzz target; then the whole suite of this build, whose
+    # summary ends the output.
+    ./scripts/sanitize.sh
+    ./scripts/fuzz.sh
+    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+    ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
