@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -75,7 +76,7 @@ class RecordingAppHandle : public shell::AppHandle {
   void cleanup_before_exit() override {
     // Seen by death tests through the dying child's standard error.
     static constexpr char kMark[] = "cleanup before exit\n";
-    (void)::write(STDERR_FILENO, kMark, sizeof kMark - 1);
+    if (::write(STDERR_FILENO, kMark, sizeof kMark - 1) < 0) std::abort();
   }
 
   std::vector<EmittedEvent> events() const {
