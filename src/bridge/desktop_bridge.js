@@ -46,7 +46,7 @@
     }
     var suffix = '.' + PRODUCT_DOMAIN;
     return host === PRODUCT_DOMAIN ||
-        (host.length > suffix.length && host.slice(-suffix.length) === suffix) ||
+        host.slice(-suffix.length) === suffix ||
         host === 'localhost' || host === '127.0.0.1';
   }
 

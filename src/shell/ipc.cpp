@@ -159,17 +159,25 @@ void Ipc::Impl::handle(WebKitURISchemeRequest* request) {
     answer(request, kStatusRejected, Json("request refused: unknown address"), origin_header);
     return;
   }
-  auto body = read_body(request);
-  if (!body) {
-    answer(request, kStatusRejected, Json("request refused: unreadable body"), origin_header);
-    return;
-  }
-
   Invocation invocation{.command = std::move(target->command),
                         .payload = Json(nullptr),
                         .window_label = labels->second.window,
                         .webview_label = labels->second.webview,
                         .origin = std::move(*origin)};
+  // The policy comes before the payload is even read: a refused page gets
+  // the same answer whatever it sends.
+  if (config.policy == nullptr ||
+      config.policy->resolve(invocation.command, invocation.window_label, invocation.webview_label,
+                             invocation.origin) == nullptr) {
+    answer(request, kStatusRejected, Json("Command " + invocation.command + " not allowed by ACL"),
+           origin_header);
+    return;
+  }
+  auto body = read_body(request);
+  if (!body) {
+    answer(request, kStatusRejected, Json("request refused: unreadable body"), origin_header);
+    return;
+  }
   if (target->raw_body) {
     invocation.payload = RawBody{std::move(*body)};
   } else {
@@ -181,11 +189,6 @@ void Ipc::Impl::handle(WebKitURISchemeRequest* request) {
     invocation.payload = std::move(parsed);
   }
 
-  if (config.policy == nullptr) {
-    answer(request, kStatusRejected, Json("Command " + invocation.command + " not allowed by ACL"),
-           origin_header);
-    return;
-  }
   BuiltinContext builtin_context{
       .view = view,
       .config = config,

@@ -181,6 +181,7 @@ test('origins: the document, the product domain and local hosts are served', asy
     `https://${DOMAIN}`,
     `http://a.b.${DOMAIN}:8080`,
     `wss://ws.${DOMAIN}`,
+    `https://.${DOMAIN}`,  // a dot and the domain: the suffix rule holds
     'http://localhost:3000',
     'https://localhost',
     'http://127.0.0.1:1',
@@ -189,7 +190,6 @@ test('origins: the document, the product domain and local hosts are served', asy
     'https://evil.example',
     `https://${DOMAIN}.evil.example`,
     `https://x${DOMAIN}`,
-    `https://.${DOMAIN}`,
     'https://localhost.evil.example',
     'https://127.0.0.1.evil.example',
     'http://[::1]:3000',

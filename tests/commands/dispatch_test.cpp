@@ -98,7 +98,7 @@ TEST_F(DispatchTest, CommandsWithoutArgumentsAcceptAnyPayload) {
   const std::string saved = old_path ? old_path : "";
   ::setenv("PATH", (dir_ / "no-such-dir").c_str(), 1);
   auto available = run("tts_available", Json{{"unrelated", 1}});
-  auto stopped = run("tts_stop", shell::RawBody{"\x00\x01"});
+  auto stopped = run("tts_stop", shell::RawBody{std::string("\x00\x01", 2)});
   ::setenv("PATH", saved.c_str(), 1);
 
   ASSERT_TRUE(available && available->has_value());

@@ -31,6 +31,9 @@ const frameReports = new Promise((resolve) => {
   results.title = await settle(__SHELL__.invoke('window.title'));
   results.setTitle = await settle(__SHELL__.invoke('window.set_title', {title: 'x'}));
   results.unknown = await settle(__SHELL__.invoke('no.such'));
+  // A lone surrogate is JSON no parser takes; the policy answers first.
+  results.unknownBadJson = await settle(__SHELL__.invoke('no.such', {x: '\ud800'}));
+  results.echoBadJson = await settle(__SHELL__.invoke('echo', {x: '\ud800'}));
   results.notFound = await settle(__SHELL__.invoke('allowed_unknown'));
   results.echo = await settle(__SHELL__.invoke('echo', {a: [1, 'two']}));
   results.bytes = await settle(__SHELL__.invoke('echo', new Uint8Array([1, 2, 0, 255])));
@@ -146,6 +149,8 @@ TEST(IpcTransport, PageSeesOutcomesEventsAndRefusals) {
   EXPECT_EQ(r["title"], Json({{"ok", "Transport test"}}));
   EXPECT_EQ(r["setTitle"], Json({{"err", "Command window.set_title not allowed by ACL"}}));
   EXPECT_EQ(r["unknown"], Json({{"err", "Command no.such not allowed by ACL"}}));
+  EXPECT_EQ(r["unknownBadJson"], Json({{"err", "Command no.such not allowed by ACL"}}));
+  EXPECT_EQ(r["echoBadJson"], Json({{"err", "request refused: payload is not JSON"}}));
   EXPECT_EQ(r["notFound"], Json({{"err", "Command allowed_unknown not found"}}));
   EXPECT_EQ(r["echo"], Json({{"ok", {{"a", {1, "two"}}}}}));
   EXPECT_EQ(r["bytes"], Json({{"ok", "raw:4"}}));
