@@ -133,29 +133,8 @@ def log(*parts):
 # ---------------------------------------------------------------------------
 # Process trees
 
-def _children_by_parent():
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            stat = Path(f"/proc/{entry}/stat").read_text()
-        except OSError:
-            continue
-        # The command name may hold blanks and parentheses: split after the last ')'.
-        parent = int(stat.rsplit(")", 1)[1].split()[1])
-        children.setdefault(parent, []).append(int(entry))
-    return children
-
-
 def process_tree(pid):
-    children = _children_by_parent()
-    tree, todo = [], [pid]
-    while todo:
-        current = todo.pop()
-        tree.append(current)
-        todo.extend(children.get(current, []))
-    return tree
+    return [pid] + harness.descendants(pid)
 
 
 def pss_kib(pid):

@@ -55,6 +55,9 @@ API (all waits raise TimeoutError):
     App.close(win)                       WM_DELETE_WINDOW, like the close button
     App.kill()
 
+Process helpers: processes() -> {pid: (ppid, state)}, children(pid) ->
+{pid: state}, descendants(pid) -> [pid, ...].
+
 Environment from ctest: ORVIK_E2E_PROGRAMS (directory of the variant builds),
 ORVIK_E2E_PROGRAM (the configured build), ORVIK_E2E_SOURCE_DIR,
 ORVIK_E2E_BUILD_DIR, ORVIK_PANEL_HOST, ORVIK_PRODUCT_DOMAIN.
@@ -103,6 +106,40 @@ def wait(cond, timeout=30.0, what="condition", interval=0.1):
         if time.monotonic() > deadline:
             raise TimeoutError(f"timed out after {timeout}s waiting for {what}")
         time.sleep(interval)
+
+
+def processes():
+    """{pid: (parent pid, state letter)} of every process in /proc now."""
+    table = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            stat = Path(f"/proc/{entry}/stat").read_text()
+        except OSError:
+            continue  # ended meanwhile
+        # The command name may hold blanks and parentheses: split after the last ')'.
+        fields = stat.rsplit(")", 1)[1].split()
+        table[int(entry)] = (int(fields[1]), fields[0])
+    return table
+
+
+def children(pid):
+    """{child pid: state letter} of the direct children of `pid`."""
+    return {child: state for child, (parent, state) in processes().items() if parent == pid}
+
+
+def descendants(pid):
+    """Every process below `pid`, children before grandchildren."""
+    by_parent = {}
+    for child, (parent, _) in processes().items():
+        by_parent.setdefault(parent, []).append(child)
+    found, todo = [], [pid]
+    while todo:
+        for child in by_parent.get(todo.pop(0), []):
+            found.append(child)
+            todo.append(child)
+    return found
 
 
 def _run(*cmd, **kw):

@@ -6,9 +6,8 @@ stays on the crashed page instead of looping, and still answers."""
 import os
 import signal
 import time
-from pathlib import Path
 
-from harness import run
+from harness import descendants, run
 
 # The first visit moves on to another page of the panel host.
 PANEL_PAGE = """<!doctype html><title>panel</title><script>
@@ -19,23 +18,6 @@ fetch('/report', {method: 'POST', body: JSON.stringify({page: 'panel'})}).then((
 ELSEWHERE_PAGE = """<!doctype html><title>elsewhere</title><script>
 fetch('/report', {method: 'POST', body: JSON.stringify({page: 'elsewhere'})});
 </script>"""
-
-
-def descendants(pid):
-    children = {}
-    for entry in Path("/proc").iterdir():
-        if entry.name.isdigit():
-            try:
-                fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            children.setdefault(int(fields[1]), []).append(int(entry.name))
-    found, todo = [], [pid]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
 
 
 def web_processes(app):

@@ -8,7 +8,7 @@ import os
 import time
 from pathlib import Path
 
-from harness import run
+from harness import children, run
 
 MIB = 1024 * 1024
 INVOKES = 20000
@@ -70,16 +70,7 @@ def snapshot(pid):
             fds[int(fd)] = os.readlink(f"/proc/{pid}/fd/{fd}")
         except OSError:
             pass
-    children = {}
-    for entry in Path("/proc").iterdir():
-        if entry.name.isdigit():
-            try:
-                fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == pid:
-                children[int(entry.name)] = fields[0]
-    return rss * 1024, fds, children
+    return rss * 1024, fds, children(pid)
 
 
 def test(e2e):

@@ -7,9 +7,8 @@ says so in exactly one line on standard error."""
 
 import os
 import subprocess
-from pathlib import Path
 
-from harness import run
+from harness import processes, run
 
 BWRAP = "/usr/bin/bwrap"
 PANEL_PAGE = """<!doctype html><title>panel</title><script>
@@ -17,19 +16,8 @@ fetch('/report', {method: 'POST', body: JSON.stringify({shown: true})});
 </script>"""
 
 
-def parents():
-    table = {}
-    for entry in Path("/proc").iterdir():
-        if entry.name.isdigit():
-            try:
-                table[int(entry.name)] = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                pass
-    return table
-
-
 def web_process(app):
-    table = parents()
+    table = {pid: parent for pid, (parent, _) in processes().items()}
     for pid in table:
         try:
             if not os.readlink(f"/proc/{pid}/exe").endswith("/WebKitWebProcess"):
