@@ -58,6 +58,13 @@ TEST_F(DownloadTest, StreamsChunksIntoTheCleanedFileWithProgress) {
   EXPECT_EQ(slot_.total, 6u);
 }
 
+TEST_F(DownloadTest, AnEventThatCannotBeSentDoesNotFailTheChunk) {
+  ASSERT_TRUE(begin(slot_, "setup.deb", std::nullopt).has_value());
+  app_.fail_emits();
+  EXPECT_EQ(chunk(slot_, "QUJD", app_).value(), 3u);
+  EXPECT_EQ(app_.events().size(), 1u);
+}
+
 TEST_F(DownloadTest, WithoutTotalPercentIsMinusOne) {
   ASSERT_TRUE(begin(slot_, "a.deb", std::nullopt).has_value());
   ASSERT_TRUE(chunk(slot_, "QUJD", app_).has_value());

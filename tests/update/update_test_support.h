@@ -63,7 +63,13 @@ class RecordingAppHandle : public shell::AppHandle {
   bool emit(std::string_view event, std::string_view json_payload) override {
     std::lock_guard<std::mutex> guard(lock_);
     events_.push_back({std::string(event), std::string(json_payload)});
-    return true;
+    return emit_delivers_;
+  }
+
+  // Makes every later emit report that the event could not be sent.
+  void fail_emits() {
+    std::lock_guard<std::mutex> guard(lock_);
+    emit_delivers_ = false;
   }
 
   bool request_exit(int status) override {
@@ -99,6 +105,7 @@ class RecordingAppHandle : public shell::AppHandle {
 
  private:
   const bool run_loop_alive_;
+  bool emit_delivers_ = true;
   mutable std::mutex lock_;
   std::condition_variable changed_;
   std::vector<EmittedEvent> events_;
