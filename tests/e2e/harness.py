@@ -462,16 +462,30 @@ class E2E:
             threading.Thread(target=server.serve_forever, daemon=True).start()
             self._servers.append(server)
 
-    def _display(self):
+    def _start_xvfb(self, attempt):
+        """Starts Xvfb on a display it chooses; answers the number, or None."""
         read_fd, write_fd = os.pipe()
+        log = open(self.root / f"xvfb-{attempt}.log", "wb")
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
                                  "1600x1000x24", "-nolisten", "tcp", "-noreset"],
-                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=log)
+        log.close()
         os.close(write_fd)
         self._processes.append(xvfb)
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()
+        return number or None
+
+    def _display(self):
+        # Under a heavily loaded machine Xvfb now and then dies while starting;
+        # a second try is cheap, and a third failure is reported with its log.
+        number = None
+        for attempt in range(3):
+            number = self._start_xvfb(attempt)
+            if number:
+                break
+            log(f"Xvfb did not start (try {attempt + 1}):",
+                (self.root / f"xvfb-{attempt}.log").read_text(errors="replace")[-2000:])
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
