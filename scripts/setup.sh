@@ -14,7 +14,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libicu-dev libbrotli-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs python3 openssl
-  xvfb openbox x11-utils xdotool iproute2 ca-certificates
+  xvfb openbox x11-utils xdotool iproute2 ca-certificates bubblewrap
   speech-dispatcher espeak-ng
   desktop-file-utils appstream lintian dpkg-dev file
 )
