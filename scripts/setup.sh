@@ -41,7 +41,8 @@ case "$mode" in
     # summary ends the output.
     ./scripts/sanitize.sh
     ./scripts/fuzz.sh
-    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+    # Everything the tests need was installed above, so none may skip itself.
+    ORVIK_NO_SKIP=1 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
     ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac

@@ -61,7 +61,8 @@ Process helpers: processes() -> {pid: (ppid, state)}, children(pid) ->
 Environment from ctest: ORVIK_E2E_PROGRAMS (directory of the variant builds),
 ORVIK_E2E_PROGRAM (the configured build), ORVIK_E2E_SOURCE_DIR,
 ORVIK_E2E_BUILD_DIR, ORVIK_PANEL_HOST, ORVIK_PRODUCT_DOMAIN.
-Exit code 77 means skipped (no unshare / not allowed / a tool missing).
+Exit code 77 means skipped (no unshare / not allowed / a tool missing); with
+ORVIK_NO_SKIP=1 (the set-up script's test run) those cases fail instead.
 """
 
 import json
@@ -608,11 +609,20 @@ class E2E:
 # ---------------------------------------------------------------------------
 # Entry
 
+def skip(reason):
+    """Ends the test as skipped (77), or as failed where ORVIK_NO_SKIP=1 says
+    that everything a test needs was installed, so a skip would hide a fault."""
+    if os.environ.get("ORVIK_NO_SKIP") == "1":
+        print(f"cannot run, and ORVIK_NO_SKIP=1 allows no skip: {reason}", file=sys.stderr)
+        sys.exit(1)
+    print(f"skipped: {reason}", file=sys.stderr)
+    sys.exit(SKIP)
+
+
 def _reexec_inside():
     missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
     if missing:
-        print("skipped: missing " + ", ".join(missing), file=sys.stderr)
-        sys.exit(SKIP)
+        skip("missing " + ", ".join(missing))
     cmd = ["unshare", "--mount", "--net", "--propagation", "private"]
     if os.geteuid() != 0:
         cmd.insert(1, "--map-root-user")
@@ -629,8 +639,7 @@ def run(test):
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) \
             if shutil.which("unshare") else None
         if probe is None or probe.returncode != 0:
-            print("skipped: cannot create mount and network namespaces", file=sys.stderr)
-            sys.exit(SKIP)
+            skip("cannot create mount and network namespaces")
         _reexec_inside()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     e2e = E2E()

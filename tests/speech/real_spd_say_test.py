@@ -136,16 +136,23 @@ class RealSpeechDispatcher(unittest.TestCase):
                                 "espeak-ng wrote no audio")
 
 
+def skip(reason):
+    # The set-up script's test run installs everything: there a skip is a fault.
+    if os.environ.get("ORVIK_NO_SKIP") == "1":
+        print(f"cannot run, and ORVIK_NO_SKIP=1 allows no skip: {reason}")
+        sys.exit(1)
+    print(f"skipped: {reason}")
+    sys.exit(SKIP)
+
+
 def main():
     global SPEAK_ONCE
     SPEAK_ONCE = os.path.abspath(sys.argv.pop(1))
     for program in ("speech-dispatcher", "spd-say", "espeak-ng", "which"):
         if shutil.which(program) is None:
-            print(f"skipped: {program} is not installed")
-            sys.exit(SKIP)
+            skip(f"{program} is not installed")
     if not os.path.exists("/usr/lib/speech-dispatcher-modules/sd_generic"):
-        print("skipped: the dispatcher's generic output module is not installed")
-        sys.exit(SKIP)
+        skip("the dispatcher's generic output module is not installed")
     unittest.main()
 
 
