@@ -3,11 +3,12 @@
 // origin, and __SHELL__ stands in it before any other script, with native
 // commands open to it. Needs a display (run under xvfb-run).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <optional>
 #include <string>
 
+#include "../support/scoped_env.h"
+#include "../support/temp_dir.h"
 #include "app/app_settings.h"
 #include "app/main_window.h"
 #include "shell/application.h"
@@ -35,9 +36,9 @@ document.addEventListener('DOMContentLoaded', () => {
 )js";
 
 TEST(EmbeddedPage, IsTheBlankPlaceholderWithTheShellInterface) {
-  char data_home[] = "/tmp/orvik-embedded-XXXXXX";
-  ASSERT_NE(mkdtemp(data_home), nullptr);
-  setenv("XDG_DATA_HOME", data_home, 1);
+  const orvik::testing::TempDir data_home;
+  ASSERT_FALSE(data_home.path().empty());
+  const orvik::testing::ScopedEnv xdg_data_home("XDG_DATA_HOME", data_home.path().string());
 
   const shell::Settings settings = build_app_settings();
   std::optional<shell::Invocation> seen;

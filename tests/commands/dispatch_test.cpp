@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/scoped_env.h"
+#include "../support/temp_dir.h"
 #include "commands/command_table.h"
 #include "update/update_slot.h"
 
@@ -31,23 +33,6 @@ class RecordingApp : public shell::AppHandle {
 // A private TMPDIR for the update directory, restored afterwards.
 class DispatchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvik-dispatch-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    if (const char* old = ::getenv("TMPDIR")) old_tmpdir_ = old;
-    ::setenv("TMPDIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (old_tmpdir_) {
-      ::setenv("TMPDIR", old_tmpdir_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   std::optional<shell::Outcome> run(std::string command, shell::Payload payload) {
     const shell::Invocation request{.command = std::move(command),
                                     .payload = std::move(payload),
@@ -58,8 +43,8 @@ class DispatchTest : public ::testing::Test {
     return dispatch(request, context);
   }
 
-  std::filesystem::path dir_;
-  std::optional<std::string> old_tmpdir_;
+  orvik::testing::TempDir dir_;
+  orvik::testing::ScopedEnv tmpdir_{"TMPDIR", dir_.path().string()};
   shell::SharedState state_;
   std::shared_ptr<RecordingApp> app_ = std::make_shared<RecordingApp>();
 };
@@ -76,13 +61,13 @@ TEST_F(DispatchTest, BeginAndChunkReachTheUpdateService) {
 
   // A "slot" key in the payload is ignored like any other unused key; an
   // absent or null total means none.
-  auto begun = run("orvik_update_begin",
-                   Json{{"filename", "setup.deb"}, {"total", nullptr}, {"slot", "x"}});
+  auto begun =
+      run("orvik_update_begin", Json{{"filename", "setup.deb"}, {"total", nullptr}, {"slot", "x"}});
   ASSERT_TRUE(begun && begun->has_value()) << (begun && !begun->has_value() ? begun->error() : "");
   ASSERT_TRUE((*begun)->is_string());
   const std::filesystem::path installer = (*begun)->get<std::string>();
   EXPECT_TRUE(std::filesystem::exists(installer));
-  EXPECT_EQ(installer.parent_path().parent_path(), dir_);
+  EXPECT_EQ(installer.parent_path().parent_path(), dir_.path());
 
   auto received = run("orvik_update_chunk", Json{{"data", "AAEC"}});
   ASSERT_TRUE(received && received->has_value());
@@ -94,12 +79,11 @@ TEST_F(DispatchTest, BeginAndChunkReachTheUpdateService) {
 
 TEST_F(DispatchTest, CommandsWithoutArgumentsAcceptAnyPayload) {
   // No speech backend on an empty search path: the commands still answer.
-  const char* old_path = ::getenv("PATH");
-  const std::string saved = old_path ? old_path : "";
-  ::setenv("PATH", (dir_ / "no-such-dir").c_str(), 1);
+  std::optional<orvik::testing::ScopedEnv> path(std::in_place, "PATH",
+                                                (dir_.path() / "no-such-dir").string());
   auto available = run("tts_available", Json{{"unrelated", 1}});
   auto stopped = run("tts_stop", shell::RawBody{std::string("\x00\x01", 2)});
-  ::setenv("PATH", saved.c_str(), 1);
+  path.reset();
 
   ASSERT_TRUE(available && available->has_value());
   EXPECT_TRUE((*available)->is_boolean());

@@ -16,40 +16,16 @@
 #include <utility>
 #include <vector>
 
+#include "../support/scoped_env.h"
 #include "../support/temp_dir.h"
 #include "shell/app_handle.h"
 
 namespace orvik::update::testing {
 
 using orvik::testing::read_file;
+using orvik::testing::ScopedEnv;
 using orvik::testing::TempDir;
 using orvik::testing::write_file;
-
-// Sets (or with nullopt unsets) one environment variable for its lifetime.
-class ScopedEnv {
- public:
-  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = ::getenv(name_.c_str())) old_ = old;
-    if (value) {
-      ::setenv(name_.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 struct EmittedEvent {
   std::string event;
