@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs python3 openssl
   xvfb openbox x11-utils xdotool iproute2 ca-certificates bubblewrap
+  dbus dbus-bin at-spi2-core python3-pyatspi
   speech-dispatcher espeak-ng
   desktop-file-utils appstream lintian dpkg-dev file
 )

@@ -40,6 +40,10 @@ API (all waits raise TimeoutError):
                                          http-no-path, default)
     e2e.start(variant="", args=(), env=None, unset=(), display=True) -> App
     e2e.x                                xlib.Display on the test's display
+    e2e.session_bus(env=None) -> address  a private session bus (dbus-daemon
+                                         --session) listening in e2e.root, with
+                                         PATH, HOME and DISPLAY (and `env`) for
+                                         the services it starts; stopped at teardown
     e2e.wait(cond, timeout=30, what="")  polls cond() until truthy, returns it
 
     App.pid, App.stderr_text(), App.alive()
@@ -565,6 +569,35 @@ class E2E:
     def report_script(expression):
         return ("<script>fetch('/report', {method: 'POST', headers: {'Content-Type': "
                 f"'application/json'}}, body: JSON.stringify({expression})}});</script>")
+
+    # -- desktop services -----------------------------------------------------
+
+    def session_bus(self, env=None):
+        """Starts a private session bus and answers its address. Services it
+        activates (the accessibility bus, for one) inherit its environment."""
+        if shutil.which("dbus-daemon") is None:
+            skip("missing dbus-daemon")
+        directory = Path(tempfile.mkdtemp(prefix="session-bus-", dir=self.root))
+        bus_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.home)}
+        if self.x:
+            bus_env["DISPLAY"] = self.display
+        bus_env.update(env or {})
+        read_fd, write_fd = os.pipe()
+        log = open(directory / "dbus-daemon.log", "wb")
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nosyslog",
+                                f"--address=unix:path={directory}/bus",
+                                f"--print-address={write_fd}"],
+                               pass_fds=(write_fd,), env=bus_env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=log)
+        log.close()
+        os.close(write_fd)
+        self._processes.append(bus)
+        with os.fdopen(read_fd) as pipe:
+            address = pipe.readline().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start: "
+                               + (directory / "dbus-daemon.log").read_text(errors="replace"))
+        return address
 
     # -- programs -------------------------------------------------------------
 
