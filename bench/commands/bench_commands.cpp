@@ -10,8 +10,8 @@
 #include "app/build_settings.h"
 #include "commands/arguments.h"
 #include "commands/capability.h"
-#include "shell/invocation.h"
-#include "shell/json_payload.h"
+#include "shell/core/invocation.h"
+#include "shell/core/json_payload.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "app/build_settings.h"
 #include "commands/capability.h"
-#include "shell/ipc_origin.h"
-#include "shell/request_router.h"
+#include "shell/core/ipc_origin.h"
+#include "shell/core/request_router.h"
 
 namespace {
 

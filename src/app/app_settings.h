@@ -1,7 +1,7 @@
 #pragma once
 // The application settings record the shell is assembled from.
 
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 
 namespace orvik::app {
 

@@ -2,7 +2,7 @@
 // The icon of windows given none of their own: icons/32x32.png, decoded to
 // 32 x 32 RGBA when the program is built (tools/png_to_rgba).
 
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 
 namespace orvik::app {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Who the application is: fixed when the program is built.
 
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 
 namespace orvik::app {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/permission_manifest.h"
-#include "shell/builtins/builtin_catalog.h"
+#include "shell/core/builtin_catalog.h"
 
 namespace orvik::commands {
 namespace {

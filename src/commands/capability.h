@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "shell/access_policy.h"
+#include "shell/core/access_policy.h"
 
 namespace orvik::commands {
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace orvik::commands {
 

@@ -12,9 +12,9 @@
 
 #include "base/expected.h"
 #include "shell/gobject_ptr.h"
-#include "shell/invocation.h"
-#include "shell/settings.h"
-#include "shell/shared_state.h"
+#include "shell/core/invocation.h"
+#include "shell/core/settings.h"
+#include "shell/core/shared_state.h"
 #include "shell/window_options.h"
 
 namespace shell {

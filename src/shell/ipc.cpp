@@ -7,13 +7,13 @@
 #include <string>
 
 #include "shell/builtins/builtin_table.h"
-#include "shell/ipc_event_hub.h"
+#include "shell/core/ipc_event_hub.h"
 #include "shell/ipc_navigation_guard.h"
-#include "shell/ipc_origin.h"
-#include "shell/ipc_request_target.h"
-#include "shell/json_payload.h"
+#include "shell/core/ipc_origin.h"
+#include "shell/core/ipc_request_target.h"
+#include "shell/core/json_payload.h"
 #include "shell/page_interface_script.h"
-#include "shell/request_router.h"
+#include "shell/core/request_router.h"
 
 namespace shell {
 namespace {

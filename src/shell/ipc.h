@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/access_policy.h"
-#include "shell/invocation.h"
-#include "shell/settings.h"
+#include "shell/core/access_policy.h"
+#include "shell/core/invocation.h"
+#include "shell/core/settings.h"
 
 namespace shell {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/ipc_request_target.h"
+#include "shell/core/ipc_request_target.h"
 
 namespace shell {
 namespace {

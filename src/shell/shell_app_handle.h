@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "shell/app_handle.h"
+#include "shell/core/app_handle.h"
 #include "shell/run_loop.h"
 
 namespace shell {

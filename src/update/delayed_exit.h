@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/expected.h"
-#include "shell/app_handle.h"
+#include "shell/core/app_handle.h"
 
 namespace orvik::update {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/expected.h"
-#include "shell/app_handle.h"
+#include "shell/core/app_handle.h"
 #include "update/update_slot.h"
 
 namespace orvik::update {

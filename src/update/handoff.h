@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/expected.h"
-#include "shell/app_handle.h"
+#include "shell/core/app_handle.h"
 #include "update/update_slot.h"
 
 namespace orvik::update {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "commands/permission_manifest.h"
-#include "shell/builtins/builtin_catalog.h"
+#include "shell/core/builtin_catalog.h"
 
 namespace orvik::commands {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/access_policy.h"
+#include "shell/core/access_policy.h"
 
 #include <gtest/gtest.h>
 

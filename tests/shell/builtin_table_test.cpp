@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/builtins/builtin_catalog.h"
+#include "shell/core/builtin_catalog.h"
 #include "shell/builtins/builtin_table.h"
 
 namespace shell {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/ipc_event_hub.h"
+#include "shell/core/ipc_event_hub.h"
 
 namespace shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/ipc_request_target.h"
+#include "shell/core/ipc_request_target.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // on the plain-string shape it reads itself and on every near miss that it
 // has to hand on.
 
-#include "shell/json_payload.h"
+#include "shell/core/json_payload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/request_router.h"
+#include "shell/core/request_router.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "speech/speech_service.h"
-#include "zombies.h"
+#include "../support/zombies.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -10,7 +10,7 @@
 
 #include "base/child_process.h"
 #include "fake_speech_path.h"
-#include "zombies.h"
+#include "../support/zombies.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "../support/scoped_env.h"
 #include "../support/temp_dir.h"
-#include "shell/app_handle.h"
+#include "shell/core/app_handle.h"
 
 namespace orvik::update::testing {
 

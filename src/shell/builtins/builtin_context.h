@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "shell/invocation.h"
-#include "shell/ipc_event_hub.h"
+#include "shell/core/invocation.h"
+#include "shell/core/ipc_event_hub.h"
 
 namespace shell {
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace shell {
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "../support/temp_dir.h"
-#include "zombies.h"
+#include "../support/zombies.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "url/conformance/url_test_data.h"
+#include "url_test_data.h"
 #include "url/url.h"
 #include "url/url_pattern.h"
 

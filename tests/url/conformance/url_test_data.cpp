@@ -1,4 +1,4 @@
-#include "url/conformance/url_test_data.h"
+#include "url_test_data.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <string>
 
-#include "url/conformance/json_file.h"
-#include "url/conformance/url_test_data.h"
+#include "json_file.h"
+#include "url_test_data.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/ipc_origin.h"
+#include "shell/core/ipc_origin.h"
 
 #include "url/url.h"
 

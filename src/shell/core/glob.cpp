@@ -1,8 +1,8 @@
-#include "url/glob.h"
+#include "shell/core/glob.h"
 
 #include <cstddef>
 
-namespace url {
+namespace shell {
 namespace {
 
 // Matches the class that starts at pattern[i] == '[' against `c`. Answers the
@@ -82,4 +82,4 @@ bool glob_match(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-}  // namespace url
+}  // namespace shell

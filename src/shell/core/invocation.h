@@ -10,8 +10,8 @@
 #include <variant>
 
 #include "base/expected.h"
-#include "shell/app_handle.h"
-#include "shell/shared_state.h"
+#include "shell/core/app_handle.h"
+#include "shell/core/shared_state.h"
 
 namespace shell {
 

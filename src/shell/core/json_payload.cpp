@@ -1,4 +1,4 @@
-#include "shell/json_payload.h"
+#include "shell/core/json_payload.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "shell/ipc_event_hub.h"
+#include "shell/core/ipc_event_hub.h"
 
 #include <algorithm>
 

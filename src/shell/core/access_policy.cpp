@@ -1,15 +1,15 @@
-#include "shell/access_policy.h"
+#include "shell/core/access_policy.h"
 
 #include <algorithm>
 
-#include "url/glob.h"
+#include "shell/core/glob.h"
 
 namespace shell {
 namespace {
 
 bool any_label_matches(const std::vector<std::string>& patterns, std::string_view label) {
   return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const std::string& pattern) { return url::glob_match(pattern, label); });
+                     [&](const std::string& pattern) { return shell::glob_match(pattern, label); });
 }
 
 bool grant_admits(const Grant& grant, std::string_view window_label,

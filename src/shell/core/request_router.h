@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "shell/access_policy.h"
-#include "shell/invocation.h"
+#include "shell/core/access_policy.h"
+#include "shell/core/invocation.h"
 
 namespace shell {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 #include "url/url_pattern.h"
 
 namespace shell {

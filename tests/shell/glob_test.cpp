@@ -1,4 +1,4 @@
-#include "url/glob.h"
+#include "shell/core/glob.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ class GlobTest : public testing::TestWithParam<GlobCase> {};
 
 TEST_P(GlobTest, MatchesWholeText) {
   const GlobCase& c = GetParam();
-  EXPECT_EQ(url::glob_match(c.pattern, c.text), c.matches) << c.pattern << " vs " << c.text;
+  EXPECT_EQ(shell::glob_match(c.pattern, c.text), c.matches) << c.pattern << " vs " << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,7 +43,7 @@ TEST(GlobTest, ManyStarsStayFast) {
   // A back-tracking matcher without care would take exponential time here.
   const std::string pattern = "*a*a*a*a*a*a*a*a*a*a*a*a*b";
   const std::string text(5000, 'a');
-  EXPECT_FALSE(url::glob_match(pattern, text));
+  EXPECT_FALSE(shell::glob_match(pattern, text));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/access_policy.h"
+#include "shell/core/access_policy.h"
 
 namespace shell {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/expected.h"
-#include "shell/invocation.h"
+#include "shell/core/invocation.h"
 
 namespace shell {
 

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-namespace url {
+namespace shell {
 
 bool glob_match(std::string_view pattern, std::string_view text);
 
-}  // namespace url
+}  // namespace shell

@@ -1,7 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "url/conformance/report.h"
+#include "report.h"
 
 namespace url::conformance {
 

@@ -1,4 +1,4 @@
-#include "shell/builtins/builtin_catalog.h"
+#include "shell/core/builtin_catalog.h"
 
 #include <algorithm>
 #include <array>

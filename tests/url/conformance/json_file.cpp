@@ -1,4 +1,4 @@
-#include "url/conformance/json_file.h"
+#include "json_file.h"
 
 #include <fstream>
 #include <sstream>
