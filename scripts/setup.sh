@@ -18,6 +18,7 @@ packages=(
   dbus dbus-bin at-spi2-core python3-pyatspi
   speech-dispatcher espeak-ng
   desktop-file-utils appstream lintian dpkg-dev file
+  gettext locales
 )
 
 missing=()
@@ -29,6 +30,18 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The Persian locale, in which the tests see the shell's Persian texts.
+if ! locale -a 2>/dev/null | grep -qx 'fa_IR\.utf8'; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  if grep -q '^# *fa_IR\.UTF-8 UTF-8' /etc/locale.gen; then
+    $sudo sed -i 's/^# *\(fa_IR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^fa_IR\.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'fa_IR.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen
 fi
 
 cmake -S . -B "$build_dir" -G Ninja "${@:2}"

@@ -13,9 +13,10 @@ shell::Settings build_app_settings() {
   settings.identity = product_identity();
   settings.embedded_content = embedded_content;
   settings.default_icon = default_icon();
-  settings.policy = commands::build_access_policy(build_settings::kPanelHost,
-                                                  build_settings::kProductDomain);
+  settings.policy =
+      commands::build_access_policy(build_settings::kPanelHost, build_settings::kProductDomain);
   settings.publish_script_interface = true;
+  settings.text_domain = std::string(build_settings::kTextDomain);
   return settings;
 }
 

@@ -11,6 +11,7 @@
 #include "shell/run_loop.h"
 #include "shell/sandbox_check.h"
 #include "shell/shell_app_handle.h"
+#include "shell/translation.h"
 #include "shell/web_data_directory.h"
 #include "shell/web_process_recovery.h"
 #include "shell/window.h"
@@ -43,6 +44,8 @@ Application::Application(const Settings& settings, std::string program_name)
 
 base::Expected<std::unique_ptr<Application>, Application::BuildError> Application::build(
     const Settings& settings, CommandHandler handler, std::string program_name) {
+  // Bound before the toolkit starts, so that its first widgets see the texts.
+  bind_translations(settings.text_domain, translation_folder());
   // The toolkit sees the program name alone: options such as --display given
   // on the command line must not change what the program does.
   std::string argv0 = program_name;
@@ -51,10 +54,11 @@ base::Expected<std::unique_ptr<Application>, Application::BuildError> Applicatio
   int toolkit_argc = 1;
   if (!gtk_init_check(&toolkit_argc, &toolkit_args)) {
     const char* display = g_getenv("DISPLAY");
-    return base::Unexpected(BuildError{
-        true, display && *display ? std::string("cannot open display ") + display
-                                  : std::string("no display is set")});
+    return base::Unexpected(BuildError{true, display && *display
+                                                 ? std::string("cannot open display ") + display
+                                                 : std::string("no display is set")});
   }
+  apply_text_direction();
 
   std::unique_ptr<Application> app(new Application(settings, std::move(program_name)));
   app->gtk_app_.reset(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS));

@@ -27,6 +27,7 @@ FIXED_FILES = {
     f"usr/share/metainfo/{APP_ID}.metainfo.xml",
     "usr/share/doc/orvik-pexa-web/copyright",
     "usr/share/doc/orvik-pexa-web/changelog.gz",
+    "usr/share/locale/fa/LC_MESSAGES/orvik-pexa-web.mo",
 }
 HICOLOR_ICON = re.compile(r"usr/share/icons/hicolor/(\d+)x(\d+)/apps/" + re.escape(APP_ID) + r"\.png")
 

@@ -38,6 +38,9 @@ struct Settings {
   Icon default_icon;
   AccessPolicy policy;
   bool publish_script_interface = true;
+  // The gettext domain of the shell's user-visible texts: the product's package
+  // name, whose catalogues the package installs. Empty: English texts.
+  std::string text_domain;
 };
 
 }  // namespace shell

@@ -1,0 +1,27 @@
+#pragma once
+// User-visible texts of the shell in the user's language, through gettext.
+// The text domain is the product's (Settings::text_domain); the catalogues are
+// compiled from po/ at build time.
+
+#include <string>
+
+namespace shell {
+
+// Where the catalogues are: the folder "locale" beside the running program when
+// there is one (the build tree), else the system's locale folder that the
+// package installs them into.
+std::string translation_folder();
+
+// Binds `domain` to `folder`, with texts handed out in UTF-8, and makes it the
+// domain of tr(). Called once, before any widget exists.
+void bind_translations(const std::string& domain, const std::string& folder);
+
+// After the toolkit is initialised: widgets run right to left when the
+// catalogue of the user's language says so.
+void apply_text_direction();
+
+// The translation of `msgid` (an English text) into the user's language, else
+// `msgid` itself. The answer lives as long as the process.
+const char* tr(const char* msgid);
+
+}  // namespace shell
