@@ -19,12 +19,6 @@
 namespace shell {
 namespace {
 
-std::string cache_directory(std::string_view identifier) {
-  g_autofree char* path =
-      g_build_filename(g_get_user_cache_dir(), std::string(identifier).c_str(), nullptr);
-  return path;
-}
-
 void set_default_icon(const Icon& icon) {
   if (icon.width <= 0 || icon.height <= 0 ||
       icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
@@ -76,7 +70,8 @@ base::Expected<std::unique_ptr<Application>, Application::BuildError> Applicatio
   ipc.handler = std::move(handler);
   ipc.identity = &settings.identity;
   ipc.data_dir = web_data_directory(settings.identity.identifier);
-  ipc.cache_dir = cache_directory(settings.identity.identifier);
+  // The web view keeps its caches in its data directory too (web_context()).
+  ipc.cache_dir = ipc.data_dir;
   ipc.state = &app->state_;
   ipc.app = app->handle_;
   ipc.local_scheme = std::string(kLocalContentScheme);
@@ -101,7 +96,7 @@ std::shared_ptr<AppHandle> Application::handle() const { return handle_; }
 base::Expected<WebKitWebContext*, std::string> Application::web_context() {
   if (web_context_) return web_context_.get();
   std::string data_dir = web_data_directory(settings_.identity.identifier);
-  auto created = ensure_directory(data_dir);
+  auto created = ensure_private_directory(data_dir);
   if (!created) return base::Unexpected(std::move(created).error());
 
   // Site data and caches both live in the one data directory.

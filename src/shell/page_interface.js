@@ -27,11 +27,11 @@
       let address;
       let init;
       if (isBytes(args)) {
-        address = endpoint + 'bytes/' + encode(String(command));
+        address = endpoint + 'bytes?' + encode(String(command));
         init = { method: 'POST', body: args };
       } else {
         const text = toJson(args === undefined ? {} : args);
-        address = endpoint + 'json/' + encode(String(command));
+        address = endpoint + 'json?' + encode(String(command));
         // text/plain keeps the request simple: no preflight.
         init = {
           method: 'POST',

@@ -5,7 +5,6 @@ namespace {
 
 struct ExitRequest {
   std::shared_ptr<RunLoop> loop;
-  int status;
 };
 
 }  // namespace
@@ -17,10 +16,13 @@ bool RunLoop::request_exit(int status) {
   {
     std::lock_guard guard(mutex_);
     if (!accepting_) return false;
+    // An accepted request decides the status even when the loop ends before
+    // the message is delivered (the last window closing meanwhile).
+    exit_status_ = status;
   }
   // Always queued on the default main context, which the main thread runs:
   // never run here, even when the caller is the main thread itself.
-  g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new ExitRequest{shared_from_this(), status},
+  g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new ExitRequest{shared_from_this()},
                   [](gpointer p) { delete static_cast<ExitRequest*>(p); });
   return true;
 }
@@ -31,7 +33,6 @@ gboolean RunLoop::deliver(gpointer data) {
   {
     std::lock_guard guard(loop.mutex_);
     if (!loop.accepting_) return G_SOURCE_REMOVE;
-    loop.exit_status_ = request->status;
   }
   loop.quit_();
   return G_SOURCE_REMOVE;

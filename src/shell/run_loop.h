@@ -25,7 +25,7 @@ class RunLoop : public std::enable_shared_from_this<RunLoop> {
   // Main thread, when the loop has ended: later requests are refused.
   void stop_accepting();
 
-  // The status the application ends with: the last delivered request's, else 0.
+  // The status the application ends with: the last accepted request's, else 0.
   int exit_status() const;
 
  private:

@@ -1,10 +1,14 @@
 #include "shell/web_data_directory.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "base/system_error.h"
+#include "base/unique_fd.h"
 
 namespace shell {
 
@@ -14,11 +18,23 @@ std::string web_data_directory(std::string_view identifier) {
   return path;
 }
 
-base::Expected<base::Ok, std::string> ensure_directory(const std::string& path) {
+base::Expected<base::Ok, std::string> ensure_private_directory(const std::string& path) {
   // Private: cookies and site data live here.
   if (g_mkdir_with_parents(path.c_str(), 0700) != 0) {
     return base::Unexpected("cannot create directory " + path + ": " +
                             base::system_error_text(errno));
+  }
+  // An older directory may have been made with the umask's bits; the mode is
+  // changed through a descriptor of the directory itself, so a rename
+  // meanwhile cannot point the change at something else.
+  base::UniqueFd dir(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat info {};
+  if (dir && fstat(dir.get(), &info) == 0 && info.st_uid == geteuid() &&
+      (info.st_mode & 07777) != 0700) {
+    if (fchmod(dir.get(), 0700) != 0) {
+      return base::Unexpected("cannot make directory " + path + " private: " +
+                              base::system_error_text(errno));
+    }
   }
   return base::Ok{};
 }

@@ -12,8 +12,10 @@ namespace shell {
 
 std::string web_data_directory(std::string_view identifier);
 
-// Creates the directory with any missing parents. The error is a description
-// naming the directory and the system's reason.
-base::Expected<base::Ok, std::string> ensure_directory(const std::string& path);
+// Creates the directory with any missing parents, private to the user (0700).
+// One that existed before is made private too when the user owns it; one of
+// another owner is used as it is. The error is a description naming the
+// directory and the system's reason.
+base::Expected<base::Ok, std::string> ensure_private_directory(const std::string& path);
 
 }  // namespace shell

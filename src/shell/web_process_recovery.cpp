@@ -1,6 +1,5 @@
 #include "shell/web_process_recovery.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace shell {
@@ -21,8 +20,6 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   // Ended on purpose by the program itself: nothing to recover.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto* recovery = static_cast<Recovery*>(data);
-  const char* program = g_get_prgname();
-  if (program == nullptr) program = "shell";
   bool reload = false;
   try {
     reload = recovery->budget.take(ReloadBudget::Clock::now());
@@ -30,12 +27,11 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     // No exception may leave a GLib signal handler; without a budget, no reload.
   }
   if (!reload) {
-    std::fprintf(stderr, "%s: the web content process ended (%s); not reloading again so soon\n",
-                 program, reason_text(reason));
+    g_warning("the web content process ended (%s); not reloading again so soon",
+              reason_text(reason));
     return;
   }
-  std::fprintf(stderr, "%s: the web content process ended (%s); reloading the page\n", program,
-               reason_text(reason));
+  g_warning("the web content process ended (%s); reloading the page", reason_text(reason));
   webkit_web_view_load_uri(view, recovery->target.c_str());
 }
 

@@ -54,7 +54,7 @@ TEST(RunLoop, RequestFromAnotherThreadEndsTheLoopOnTheMainThread) {
   EXPECT_EQ(loop->exit_status(), 7);
 }
 
-TEST(RunLoop, StoppedLoopRefusesRequestsAndDropsQueuedOnes) {
+TEST(RunLoop, StoppedLoopRefusesRequestsButKeepsTheStatusOfAnAcceptedOne) {
   MainLoop main;
   int quits = 0;
   auto loop = std::make_shared<shell::RunLoop>([&] { ++quits; }, nullptr);
@@ -64,7 +64,8 @@ TEST(RunLoop, StoppedLoopRefusesRequestsAndDropsQueuedOnes) {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   EXPECT_EQ(quits, 0);
-  EXPECT_EQ(loop->exit_status(), 0);
+  // The accepted request's status holds although its message came too late.
+  EXPECT_EQ(loop->exit_status(), 3);
 }
 
 TEST(RunLoop, CleanupRunsOnceWhoeverAsks) {

@@ -27,7 +27,8 @@ PANEL_PAGE = """<!doctype html><title>panel</title><script>
   r.longName = await settle(__SHELL__.invoke(longName, {}));
   r.longNameOk = r.longName.err === 'Command ' + longName + ' not allowed by ACL';
   r.nulName = await settle(__SHELL__.invoke('tts_stop\\u0000', {}));
-  r.bytesName = await post('json/%FF%FEtts_stop', '{}');
+  r.dotNames = await Promise.all(['', '.', '..'].map((n) => settle(__SHELL__.invoke(n, {}))));
+  r.bytesName = await post('json?%FF%FEtts_stop', '{}');
 
   const wide = {};
   for (let i = 0; i < 200000; i++) wide['k' + i] = i;
@@ -40,17 +41,17 @@ PANEL_PAGE = """<!doctype html><title>panel</title><script>
 
   const depth = 1000000;
   const nested = '['.repeat(depth) + ']'.repeat(depth);
-  r.deepArgs = await post('json/orvik_update_chunk', nested);
-  r.deepPayload = await post('json/event.emit', '{"event":"deep","payload":' + nested + '}');
+  r.deepArgs = await post('json?orvik_update_chunk', nested);
+  r.deepPayload = await post('json?event.emit', '{"event":"deep","payload":' + nested + '}');
   r.selfNested = await settle(__SHELL__.invoke('orvik_update_chunk', (() => {
     const o = {}; o.self = o; return o; })()));
-  r.truncated = await post('json/orvik_update_chunk', '{"data":');
-  r.trailing = await post('json/orvik_update_chunk', '{"data":"QUJD"} x');
-  r.notUtf8 = await post('json/orvik_update_chunk', new Uint8Array([0x7b, 0x22, 0x64, 0x61,
+  r.truncated = await post('json?orvik_update_chunk', '{"data":');
+  r.trailing = await post('json?orvik_update_chunk', '{"data":"QUJD"} x');
+  r.notUtf8 = await post('json?orvik_update_chunk', new Uint8Array([0x7b, 0x22, 0x64, 0x61,
       0x74, 0x61, 0x22, 0x3a, 0x22, 0x51, 0xff, 0x55, 0x22, 0x7d]));
   r.loneSurrogate = await settle(__SHELL__.invoke('orvik_update_chunk', {data: '\\ud800'}));
   r.rawBytes = await settle(__SHELL__.invoke('orvik_update_chunk', new Uint8Array([0xff, 0xfe, 0])));
-  r.getRequest = await settle(fetch('IPC/json/app.name').then((res) => res.status));
+  r.getRequest = await settle(fetch('IPC/json?app.name').then((res) => res.status));
 
   // A frame of a refused origin tries the same by hand; the panel waits for it.
   await new Promise((resolve) => {
@@ -67,7 +68,7 @@ PANEL_PAGE = """<!doctype html><title>panel</title><script>
     document.body.appendChild(frame);
     const form = document.createElement('form');
     form.method = 'POST'; form.enctype = 'text/plain'; form.target = 'sink';
-    form.action = 'IPC/json/orvik_update_begin';
+    form.action = 'IPC/json?orvik_update_begin';
     const input = document.createElement('input');
     input.name = '{"filename":"form.deb","x":"'; input.value = '"}';
     form.appendChild(input); document.body.appendChild(form);
@@ -85,9 +86,9 @@ REFUSED_PAGE = """<!doctype html><title>refused</title><body><script>
 (async () => {
   const r = {};
   const body = JSON.stringify({filename: 'evil.deb'});
-  r.cors = await fetch('IPC/json/orvik_update_begin', {method: 'POST', body})
+  r.cors = await fetch('IPC/json?orvik_update_begin', {method: 'POST', body})
       .then(async (res) => ({status: res.status, text: await res.text()}), (e) => 'failed');
-  r.noCors = await fetch('IPC/json/orvik_update_begin', {method: 'POST', body, mode: 'no-cors'})
+  r.noCors = await fetch('IPC/json?orvik_update_begin', {method: 'POST', body, mode: 'no-cors'})
       .then((res) => res.type, () => 'failed');
   r.viaShell = await __SHELL__.invoke('orvik_update_begin', {filename: 'evil.deb'})
       .then((v) => ({ok: v}), (e) => ({err: e}));
@@ -96,7 +97,7 @@ REFUSED_PAGE = """<!doctype html><title>refused</title><body><script>
     addEventListener('message', (e) => { if (e.data && e.data.opaque) resolve(e.data.opaque); });
     const frame = document.createElement('iframe');
     frame.sandbox = 'allow-scripts';
-    frame.srcdoc = '<script>fetch("IPC/json/orvik_update_begin", {method: "POST", body: ' +
+    frame.srcdoc = '<script>fetch("IPC/json?orvik_update_begin", {method: "POST", body: ' +
         '\\'{"filename":"opaque.deb"}\\'}).then((r) => r.status, () => "failed")' +
         '.then((v) => parent.postMessage({opaque: String(v)}, "*"));<' + '/script>';
     document.body.appendChild(frame);
@@ -106,12 +107,12 @@ REFUSED_PAGE = """<!doctype html><title>refused</title><body><script>
       ['form', (frame) => {
         const form = document.createElement('form');
         form.method = 'POST'; form.enctype = 'text/plain'; form.target = frame.name;
-        form.action = 'IPC/json/orvik_update_begin';
+        form.action = 'IPC/json?orvik_update_begin';
         const input = document.createElement('input');
         input.name = '{"filename":"evil-form.deb","x":"'; input.value = '"}';
         form.appendChild(input); document.body.appendChild(form); form.submit();
       }],
-      ['link', (frame) => { frame.src = 'IPC/json/orvik_update_begin'; }]]) {
+      ['link', (frame) => { frame.src = 'IPC/json?orvik_update_begin'; }]]) {
     await new Promise((resolve) => {
       const frame = document.createElement('iframe');
       frame.name = name;
@@ -141,6 +142,9 @@ def test(e2e):
     assert r["begin"] == {"ok": "/tmp/orvik-update/base.deb"} and r["first"] == {"ok": 3}, r
     assert r["longNameOk"] is True, str(r["longName"])[:200]
     assert r["nulName"] == {"err": "Command tts_stop\u0000 not allowed by ACL"}, r["nulName"]
+    # Names that look like path steps are names like any other.
+    assert r["dotNames"] == [{"err": f"Command {n} not allowed by ACL"} for n in ("", ".", "..")], \
+        r["dotNames"]
     # Bytes of a name that are not UTF-8 come back replaced, never raw.
     assert r["bytesName"] == {"ok": {"status": 400, "text":
                               '"Command \ufffd\ufffdtts_stop not allowed by ACL"'}}, r["bytesName"]

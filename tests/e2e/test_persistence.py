@@ -1,8 +1,11 @@
 """The web view's data directory: created with its parents under XDG_DATA_HOME
-(or HOME/.local/share when that is unset), cookies with an expiry date in the
-plain-text file "cookies", and cookies and local storage found again after a
-restart."""
+(or HOME/.local/share when that is unset), private to the user also when it
+existed before, the place where the web view keeps its caches, cookies with an
+expiry date in the plain-text file "cookies", and cookies and local storage
+found again after a restart."""
 
+import os
+import stat
 from pathlib import Path
 
 from harness import PANEL_HOST, run
@@ -13,7 +16,10 @@ PAGE = """<!doctype html><script>
 const before = {cookie: document.cookie, stored: localStorage.getItem('kept')};
 document.cookie = 'kept=c1; expires=' + new Date(Date.now() + 864e5).toUTCString() + '; path=/';
 localStorage.setItem('kept', 's1');
-fetch('/report', {method: 'POST', body: JSON.stringify(before)});
+__SHELL__.invoke('path.cache_dir').then((cacheDir) => {
+  before.cacheDir = cacheDir;
+  fetch('/report', {method: 'POST', body: JSON.stringify(before)});
+});
 </script>"""
 
 
@@ -31,12 +37,18 @@ def run_once(e2e, **start):
 def check_location(e2e, data_dir, **start):
     assert not data_dir.exists()
     first = run_once(e2e, **start)
-    assert first == {"cookie": "", "stored": None}, first
-    assert data_dir.is_dir()
+    assert first == {"cookie": "", "stored": None, "cacheDir": str(data_dir)}, first
+    assert stat.S_IMODE(data_dir.stat().st_mode) == 0o700
+    # The cache query names the folder where the engine's caches really are.
+    assert any(p.name.startswith("WebKitCache") or p.name == "CacheStorage"
+               for p in data_dir.iterdir()), sorted(p.name for p in data_dir.iterdir())
     cookies = (data_dir / "cookies").read_text()
     assert PANEL_HOST in cookies and "kept\tc1" in cookies, cookies
+    # A directory left open to others by an older run is made private again.
+    os.chmod(data_dir, 0o755)
     second = run_once(e2e, **start)
-    assert second == {"cookie": "kept=c1", "stored": "s1"}, second
+    assert second == {"cookie": "kept=c1", "stored": "s1", "cacheDir": str(data_dir)}, second
+    assert stat.S_IMODE(data_dir.stat().st_mode) == 0o700
 
 
 def test(e2e):

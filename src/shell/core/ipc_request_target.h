@@ -1,7 +1,9 @@
 #pragma once
 // The request address that the page interface script posts to:
-//   <ipc scheme>://localhost/json/<percent-encoded command>   body: JSON text
-//   <ipc scheme>://localhost/bytes/<percent-encoded command>  body: raw bytes
+//   <ipc scheme>://localhost/json?<percent-encoded command>   body: JSON text
+//   <ipc scheme>://localhost/bytes?<percent-encoded command>  body: raw bytes
+// The name travels in the query, which no URL parser rewrites: in the path,
+// the names "." and ".." would fold away as dot segments on the page side.
 
 #include <optional>
 #include <string>
