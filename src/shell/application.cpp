@@ -135,7 +135,8 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
       },
       options.page);
 
-  WebViewWindow window = create_web_view_window(gtk_app_.get(), *context, options, scripts);
+  WebViewWindow window = create_web_view_window(gtk_app_.get(), *context, options, scripts,
+                                                settings_.identity.identifier);
   ipc_->attach(window.view, options.label, options.label);
   recover_web_process_crashes(window.view, url);
   webkit_web_view_load_uri(window.view, url.c_str());

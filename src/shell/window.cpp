@@ -1,5 +1,7 @@
 #include "shell/window.h"
 
+#include "shell/desktop_app_id.h"
+
 namespace shell {
 namespace {
 
@@ -8,11 +10,11 @@ WebKitUserContentManager* user_content(const std::vector<InitScript>& scripts) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   for (const InitScript& script : scripts) {
     if (script.source.empty()) continue;
-    g_autoptr(WebKitUserScript) user_script = webkit_user_script_new(
-        script.source.c_str(),
-        script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
-                              : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    g_autoptr(WebKitUserScript) user_script =
+        webkit_user_script_new(script.source.c_str(),
+                               script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                                     : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, user_script);
   }
   return manager;
@@ -20,9 +22,10 @@ WebKitUserContentManager* user_content(const std::vector<InitScript>& scripts) {
 
 }  // namespace
 
-WebViewWindow create_web_view_window(
-    GtkApplication* app, WebKitWebContext* context, const WindowOptions& options,
-    const std::vector<InitScript>& scripts) {
+WebViewWindow create_web_view_window(GtkApplication* app, WebKitWebContext* context,
+                                     const WindowOptions& options,
+                                     const std::vector<InitScript>& scripts,
+                                     std::string_view app_id) {
   g_autoptr(WebKitUserContentManager) content = user_content(scripts);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, nullptr));
@@ -33,14 +36,17 @@ WebViewWindow create_web_view_window(
   gtk_window_set_title(window, options.title.c_str());
   gtk_window_set_default_size(window, options.width, options.height);
   if (options.min_width > 0 || options.min_height > 0) {
-    GdkGeometry hints{};
-    hints.min_width = options.min_width;
-    hints.min_height = options.min_height;
-    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    // On the content, not the window: where the toolkit draws the title bar
+    // and shadows itself (Wayland), a window minimum would include them and
+    // leave the page less than the minimum. The window's own minimum, which
+    // the toolkit tells the desktop, follows from its content's.
+    gtk_widget_set_size_request(GTK_WIDGET(view), options.min_width > 0 ? options.min_width : -1,
+                                options.min_height > 0 ? options.min_height : -1);
   }
   if (options.maximized) gtk_window_maximize(window);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_application_add_window(app, window);
+  use_desktop_app_id(window, app_id);
   gtk_widget_show_all(widget);
   return WebViewWindow{window, view};
 }

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/window_options.h"
@@ -17,9 +18,11 @@ struct WebViewWindow {
 };
 
 // Creates and shows the window with its web view on `context`, with `scripts`
-// injected at document start in the order given. Loads nothing yet.
-WebViewWindow create_web_view_window(
-    GtkApplication* app, WebKitWebContext* context, const WindowOptions& options,
-    const std::vector<InitScript>& scripts);
+// injected at document start in the order given, known to the desktop by
+// `app_id` (the name of the application's desktop entry). Loads nothing yet.
+WebViewWindow create_web_view_window(GtkApplication* app, WebKitWebContext* context,
+                                     const WindowOptions& options,
+                                     const std::vector<InitScript>& scripts,
+                                     std::string_view app_id);
 
 }  // namespace shell
