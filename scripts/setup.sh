@@ -16,6 +16,7 @@ packages=(
   nodejs python3 openssl
   xvfb openbox x11-utils xdotool iproute2 ca-certificates bubblewrap
   dbus dbus-bin at-spi2-core python3-pyatspi
+  weston mutter libwayland-dev wayland-protocols
   speech-dispatcher espeak-ng
   desktop-file-utils appstream lintian dpkg-dev file
   gettext locales

@@ -16,7 +16,12 @@ inside `unshare -m -n` (a private mount and network namespace), where it
   /etc/ssl/certs/ca-certificates.crt,
 - serves https on 127.0.0.1:443 and :8443 and http on :80, all three with the
   same routes,
-- starts Xvfb (display chosen by -displayfd) and openbox.
+- starts the desktop that ORVIK_E2E_COMPOSITOR names: "x11" (the default),
+  Xvfb (display chosen by -displayfd) and openbox; "weston", weston's headless
+  backend; "mutter", GNOME's compositor headless on a 1920x1080 virtual
+  monitor. A Wayland compositor gets a private runtime folder and a private
+  session bus, and each program started talks to it through its own
+  wayland_proxy.WaylandProxy, which tells its windows apart from any other's.
 
 API (all waits raise TimeoutError):
 
@@ -39,24 +44,33 @@ API (all waits raise TimeoutError):
                                          ftp, capitals, http, https-colon,
                                          http-no-path, default)
     e2e.start(variant="", args=(), env=None, unset=(), display=True) -> App
-    e2e.x                                xlib.Display on the test's display
+    e2e.x                                xlib.Display on the test's display (x11 only)
     e2e.session_bus(env=None) -> address  a private session bus (dbus-daemon
                                          --session) listening in e2e.root, with
                                          PATH, HOME and DISPLAY (and `env`) for
                                          the services it starts; stopped at teardown
+    e2e.compositor                       "x11", "weston" or "mutter"
+    e2e.bus_address                      under Wayland: the session's bus, which the
+                                         compositor and the programs share
+    e2e.control_script()                 <script> text with which a page runs the
+                                         test's e2e.call()s through __SHELL__.invoke
+    e2e.call(name, args=None, timeout=30) -> {"ok": value} or {"err": reason}
     e2e.wait(cond, timeout=30, what="")  polls cond() until truthy, returns it
 
     App.pid, App.stderr_text(), App.alive()
     App.wait_exit(timeout=30) -> return code (negative: killed by that signal)
-    App.main_window(timeout=30) -> X window id of the mapped window with a title
-    App.windows()                        the process's windows that openbox manages
-    App.title_bytes(win)                 _NET_WM_NAME as raw bytes
+    App.main_window(timeout=30) -> the window with a title: an X window id, or
+                                         under Wayland a wayland_proxy.Toplevel
+    App.windows()                        the process's windows that the desktop manages
+    App.title_bytes(win)                 the title the desktop got, as raw bytes
+    App.app_id(win)                      WM_CLASS's class under X11, the app id under Wayland
+    App.is_maximized(win)                as the desktop last said
+    App.resize(win, width, height)       as a user's resize; the hints still apply
+    App.close(win)                       like the close button
     App.geometry(win) -> (x, y, width, height) of the client area
     App.normal_hints(win) -> xprop's WM_NORMAL_HINTS text
-    App.is_maximized(win) / App.set_maximized(win, bool)   (EWMH request to openbox)
-    App.resize(win, width, height)       as a user's resize; the hints still apply
-    App.pixels(win)                      rows of (r, g, b) of the client area
-    App.close(win)                       WM_DELETE_WINDOW, like the close button
+    App.set_maximized(win, bool)         (EWMH request to openbox; x11 only)
+    App.pixels(win)                      rows of (r, g, b) of the client area (x11 only)
     App.kill()
 
 Process helpers: processes() -> {pid: (ppid, state)}, children(pid) ->
@@ -73,6 +87,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import ssl
 import subprocess
 import sys
@@ -86,6 +101,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import xlib  # noqa: E402
+from wayland_proxy import WaylandProxy  # noqa: E402
 
 SKIP = 77
 INSIDE_MARK = "ORVIK_E2E_INSIDE"
@@ -94,8 +110,12 @@ PRODUCT_DOMAIN = os.environ.get("ORVIK_PRODUCT_DOMAIN", "orvik.test")
 HOSTS = sorted({PANEL_HOST, PRODUCT_DOMAIN, "panel.orvik.test", "a.orvik.test",
                 "x.y.orvik.test", "orvik.test", "other.example.test"})
 SYSTEM_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
-REQUIRED_TOOLS = ["unshare", "ip", "mount", "openssl", "Xvfb", "openbox", "xprop", "xwininfo",
-                  "xdotool"]
+COMPOSITOR = os.environ.get("ORVIK_E2E_COMPOSITOR", "x11")
+COMPOSITOR_TOOLS = {"x11": ["Xvfb", "openbox", "xprop", "xwininfo", "xdotool"],
+                    "weston": ["weston", "dbus-daemon"],
+                    "mutter": ["mutter", "dbus-daemon"]}
+REQUIRED_TOOLS = ["unshare", "ip", "mount", "openssl", *COMPOSITOR_TOOLS.get(COMPOSITOR, [])]
+WAYLAND_SOCKET = "wayland-e2e"
 
 
 def log(*parts):
@@ -232,7 +252,15 @@ class _Handler(BaseHTTPRequestHandler):
         self._route(request)
 
     def do_GET(self):
-        self._route(self._record(b""))
+        request = self._record(b"")
+        if request.path.split("?", 1)[0] == "/e2e/next":
+            call = self.server.e2e._next_call(20)
+            if call is None:
+                self._send(204, headers=self._CORS)
+            else:
+                self._send(200, json.dumps(call).encode("utf-8"), "application/json", self._CORS)
+            return
+        self._route(request)
 
     do_HEAD = do_GET
 
@@ -273,11 +301,24 @@ class _Server(ThreadingHTTPServer):
 # The running program
 
 class App:
-    def __init__(self, e2e, process, stderr_path):
+    def __init__(self, e2e, process, stderr_path, proxy=None):
         self.e2e = e2e
         self.process = process
         self.pid = process.pid
         self._stderr_path = stderr_path
+        self.proxy = proxy  # under Wayland: the program's own way to the compositor
+
+    def _toplevel(self, win):
+        """The present state of a Wayland window that an earlier call answered."""
+        for toplevel in self.proxy.toplevels():
+            if toplevel.object_id == win.object_id:
+                return toplevel
+        raise AssertionError(f"the window {win.object_id} is gone")
+
+    def _x11_only(self, what):
+        if self.proxy:
+            raise NotImplementedError(f"{what} is read from X11, and this desktop is "
+                                      f"{self.e2e.compositor}")
 
     def stderr_text(self):
         return Path(self._stderr_path).read_text(errors="replace")
@@ -302,7 +343,10 @@ class App:
                               text=True).stdout
 
     def windows(self):
-        """The process's windows that the window manager manages (EWMH client list)."""
+        """The process's windows that the window manager manages (EWMH client
+        list), or under Wayland the top-level windows it made."""
+        if self.proxy:
+            return self.proxy.toplevels()
         out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=self.e2e.x_env,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
         if "#" not in out:
@@ -327,6 +371,8 @@ class App:
         return wait(find, timeout, "the program's main window")
 
     def title_bytes(self, win):
+        if self.proxy:
+            return self._toplevel(win).title.encode("utf-8")
         out = self._xprop(win, "-notype", "-f", "_NET_WM_NAME", "8x", "_NET_WM_NAME")
         if "=" not in out:
             return b""
@@ -335,7 +381,16 @@ class App:
             return b""
         return bytes(int(v.strip(), 16) for v in values.split(","))
 
+    def app_id(self, win):
+        """What a dock matches against desktop entries: the app id under
+        Wayland, WM_CLASS's class part under X11."""
+        if self.proxy:
+            return self._toplevel(win).app_id
+        out = self._xprop(win, "WM_CLASS")  # WM_CLASS(STRING) = "instance", "Class"
+        return out.split("=", 1)[1].split(",")[1].strip().strip('"') if "=" in out else ""
+
     def geometry(self, win):
+        self._x11_only("geometry")
         out = subprocess.run(["xwininfo", "-id", str(win)], env=self.e2e.x_env,
                              stdout=subprocess.PIPE, text=True, check=True).stdout
         info = {}
@@ -347,23 +402,34 @@ class App:
                 int(info["Width"]), int(info["Height"]))
 
     def normal_hints(self, win):
+        self._x11_only("normal_hints")
         return self._xprop(win, "WM_NORMAL_HINTS")
 
     def is_maximized(self, win):
+        if self.proxy:
+            return "maximized" in self._toplevel(win).states
         state = self._xprop(win, "_NET_WM_STATE")
         return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
 
     def set_maximized(self, win, maximized):
+        self._x11_only("set_maximized")
         self.e2e.x.set_maximized(win, maximized)
 
     def resize(self, win, width, height):
+        if self.proxy:
+            self.proxy.configure(self._toplevel(win), width, height)
+            return
         subprocess.run(["xdotool", "windowsize", str(win), str(width), str(height)],
                        env=self.e2e.x_env, check=True)
 
     def close(self, win):
+        if self.proxy:
+            self.proxy.close(self._toplevel(win))
+            return
         self.e2e.x.request_close(win)
 
     def pixels(self, win):
+        self._x11_only("pixels")
         _, _, width, height = self.geometry(win)
         return self.e2e.x.pixels(win, width, height)
 
@@ -381,7 +447,14 @@ class E2E:
         self._processes = []
         self._servers = []
         self._apps = []
+        self._proxies = []
+        self._calls = []
+        self._calls_sent = 0
         self.x = None
+        self.compositor = COMPOSITOR
+        self.runtime_dir = None
+        self.bus_address = None
+        self.wayland_socket = None
 
     # -- set-up -------------------------------------------------------------
 
@@ -508,16 +581,64 @@ class E2E:
         wait(wm_ready, 20, "the window manager")
         self.x = xlib.Display(self.display)
 
+    def _runtime(self):
+        if self.runtime_dir is None:
+            self.runtime_dir = self.root / "runtime"
+            self.runtime_dir.mkdir(mode=0o700)
+        return self.runtime_dir
+
+    def _session_env(self):
+        return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.home),
+                "XDG_RUNTIME_DIR": str(self._runtime()), "LANG": "C.UTF-8"}
+
+    def _wayland(self):
+        command = {
+            "weston": ["weston", "--backend=headless-backend.so", f"--socket={WAYLAND_SOCKET}",
+                       "--width=1920", "--height=1080", "--idle-time=0"],
+            "mutter": ["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                       "1920x1080", f"--wayland-display={WAYLAND_SOCKET}"],
+        }.get(self.compositor)
+        if command is None:
+            raise ValueError(f"no such compositor: {self.compositor!r}")
+        self.bus_address = self.session_bus(env={"XDG_RUNTIME_DIR": str(self._runtime())})
+        env = dict(self._session_env(), DBUS_SESSION_BUS_ADDRESS=self.bus_address)
+        compositor_log = self.root / f"{self.compositor}.log"
+        with open(compositor_log, "wb") as out:
+            process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                       cwd=str(self.home))
+        self._processes.append(process)
+        socket_path = self._runtime() / WAYLAND_SOCKET
+
+        def ready():
+            if process.poll() is not None:
+                raise RuntimeError(f"{self.compositor} ended with {process.returncode}:\n"
+                                   + compositor_log.read_text(errors="replace")[-3000:])
+            probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                probe.connect(str(socket_path))
+                return True
+            except OSError:
+                return False
+            finally:
+                probe.close()
+        wait(ready, 30, f"{self.compositor}'s Wayland socket")
+        self.wayland_socket = WAYLAND_SOCKET
+
     def setup(self):
         self._network()
         self._private_tmp()
         self._hosts()
         self._serve(self._certificates())
-        self._display()
+        if self.compositor == "x11":
+            self._display()
+        else:
+            self._wayland()
 
     def teardown(self):
         for app in self._apps:
             app.kill()
+        for proxy in self._proxies:
+            proxy.stop()
         if self.x:
             self.x.close()
         for server in self._servers:
@@ -564,6 +685,54 @@ class E2E:
 
     def wait_for_report(self, pred=lambda r: True, timeout=30):
         return self._wait_for(self.reports, pred, timeout, "a report")
+
+    def _next_call(self, timeout):
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            while self._calls_sent >= len(self._calls):
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return None
+                self._changed.wait(left)
+            call = self._calls[self._calls_sent]
+            self._calls_sent += 1
+            return call
+
+    def call(self, name, args=None, timeout=30):
+        """Has the page of control_script() invoke `name` through __SHELL__;
+        answers {"ok": result} or {"err": rejection}."""
+        with self._changed:
+            call = {"id": len(self._calls), "name": name, "args": args}
+            self._calls.append(call)
+            self._changed.notify_all()
+        report = self._wait_for(self.reports, lambda r: r.get("call") == call["id"], timeout,
+                                f"the page to answer {name}")
+        return {key: value for key, value in report.items() if key != "call"}
+
+    @staticmethod
+    def control_script():
+        return """<script>
+(async () => {
+  for (;;) {
+    let call;
+    try {
+      const response = await fetch('/e2e/next', {cache: 'no-store'});
+      if (response.status !== 200) continue;
+      call = await response.json();
+    } catch (e) {
+      await new Promise((ok) => setTimeout(ok, 100));
+      continue;
+    }
+    const answer = {call: call.id};
+    try {
+      answer.ok = await __SHELL__.invoke(call.name, call.args === null ? undefined : call.args);
+    } catch (e) {
+      answer.err = e;
+    }
+    await fetch('/report', {method: 'POST', body: JSON.stringify(answer)});
+  }
+})();
+</script>"""
 
     @staticmethod
     def report_script(expression):
@@ -618,8 +787,12 @@ class E2E:
             "LANG": "C.UTF-8",
             "NO_AT_BRIDGE": "1",  # no accessibility bus in the sandbox
         }
-        if display:
+        if display and self.compositor == "x11":
             base["DISPLAY"] = self.display
+        elif display:
+            base.update(WAYLAND_DISPLAY=self.wayland_socket, GDK_BACKEND="wayland",
+                        XDG_RUNTIME_DIR=str(self._runtime()),
+                        DBUS_SESSION_BUS_ADDRESS=self.bus_address)
         base.update(env or {})
         for name in unset:
             base.pop(name, None)
@@ -627,12 +800,18 @@ class E2E:
 
     def start(self, variant="", args=(), env=None, unset=(), display=True):
         stderr_path = tempfile.mktemp(prefix="stderr-", dir=self.root)
+        program_env = self.program_env(env, unset, display)
+        proxy = None
+        if display and self.compositor != "x11":
+            proxy = WaylandProxy(str(self._runtime()), f"wayland-proxy-{len(self._proxies)}",
+                                 self.wayland_socket)
+            self._proxies.append(proxy)
+            program_env["WAYLAND_DISPLAY"] = proxy.name
         with open(stderr_path, "wb") as stderr:
             process = subprocess.Popen([self.program(variant), *args], stdin=subprocess.DEVNULL,
                                        stdout=subprocess.DEVNULL, stderr=stderr,
-                                       env=self.program_env(env, unset, display),
-                                       cwd=str(self.home))
-        app = App(self, process, stderr_path)
+                                       env=program_env, cwd=str(self.home))
+        app = App(self, process, stderr_path, proxy)
         self._apps.append(app)
         return app
 
