@@ -53,11 +53,12 @@ case "$mode" in
   test)
     # The unit and integration suite again under ASan and UBSan, and a short
     # run of every fuzz target; then the whole suite of this build, whose
-    # summary ends the output.
+    # summary ends the output. Everything the tests need was installed above,
+    # so none may skip itself, in any of the three runs.
+    export ORVIK_NO_SKIP=1
     ./scripts/sanitize.sh
     ./scripts/fuzz.sh
-    # Everything the tests need was installed above, so none may skip itself.
-    ORVIK_NO_SKIP=1 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
     ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac

@@ -64,9 +64,7 @@ def test(e2e):
 if __name__ == "__main__":
     panel = urlsplit(PANEL_URL)
     if panel.scheme != "https" or panel.hostname not in harness.HOSTS:
-        print(f"skipped: the package shows {PANEL_URL!r}, which the harness does not serve",
-              file=sys.stderr)
-        sys.exit(harness.SKIP)
+        harness.skip(f"the package shows {PANEL_URL!r}, which the harness does not serve")
     # Read before the harness lays its private /tmp over a build tree that may lie there.
     DEB_BYTES = Path(os.environ["ORVIK_DEB"]).read_bytes()
     harness.run(test)

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "../support/skip_or_fail.h"
 #include "update/update_directory.h"
 #include "update_test_support.h"
 
@@ -209,7 +210,7 @@ TEST_F(UnsafeUpdateDirectoryTest, DirectoryOthersCanWriteIsRefused) {
 }
 
 TEST_F(UnsafeUpdateDirectoryTest, DirectoryOfAnotherUserIsRefused) {
-  if (::geteuid() != 0) GTEST_SKIP() << "handing a directory to another user needs root";
+  if (::geteuid() != 0) ORVIK_SKIP_OR_FAIL("handing a directory to another user needs root");
   fs::create_directory(update_dir());
   fs::permissions(update_dir(), fs::perms::owner_all);
   ASSERT_EQ(::chown(update_dir().c_str(), 65534, 65534), 0);
