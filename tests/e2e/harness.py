@@ -3,7 +3,9 @@ real https servers, with nothing shared with the machine or with other tests.
 
 Each test file is one ctest test. It calls `harness.run(test)`; `test` gets an
 `E2E` object and fails by raising (assert). The harness re-executes the file
-inside `unshare -m -n` (a private mount and network namespace), where it
+inside `unshare -m -n -p` (a private mount, network and PID namespace, with
+its own /proc: when the test ends, every process it started ends with it, and
+processes() sees only the test's), where it
 
 - brings up loopback and adds 127.0.0.2/8 (with 127.0.0.1 as the only IPv4
   address, glibc's AI_ADDRCONFIG hides IPv4 answers and names stop resolving),
@@ -23,7 +25,9 @@ inside `unshare -m -n` (a private mount and network namespace), where it
   session bus, and each program started talks to it through its own
   wayland_proxy.WaylandProxy, which tells its windows apart from any other's.
 
-API (all waits raise TimeoutError):
+API (all waits raise TimeoutError; none may be longer than the test's ctest
+time-out, which ORVIK_E2E_TIMEOUT carries, and each ends early enough for the
+test to fail with its own traceback before ctest kills it):
 
     e2e.serve(path, body, content_type="text/html; charset=utf-8", status=200,
               headers=None, host=None)   route for every host, or only `host`
@@ -78,13 +82,15 @@ Process helpers: processes() -> {pid: (ppid, state)}, children(pid) ->
 
 Environment from ctest: ORVIK_E2E_PROGRAMS (directory of the variant builds),
 ORVIK_E2E_PROGRAM (the configured build), ORVIK_E2E_SOURCE_DIR,
-ORVIK_E2E_BUILD_DIR, ORVIK_PANEL_HOST, ORVIK_PRODUCT_DOMAIN.
+ORVIK_E2E_BUILD_DIR, ORVIK_PANEL_HOST, ORVIK_PRODUCT_DOMAIN, ORVIK_E2E_TIMEOUT
+(the test's ctest time-out in seconds; 240 if unset).
 Exit code 77 means skipped (no unshare / not allowed / a tool missing); with
 ORVIK_NO_SKIP=1 (the set-up script's test run) those cases fail instead.
 """
 
 import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -116,20 +122,41 @@ COMPOSITOR_TOOLS = {"x11": ["Xvfb", "openbox", "xprop", "xwininfo", "xdotool"],
                     "mutter": ["mutter", "dbus-daemon"]}
 REQUIRED_TOOLS = ["unshare", "ip", "mount", "openssl", *COMPOSITOR_TOOLS.get(COMPOSITOR, [])]
 WAYLAND_SOCKET = "wayland-e2e"
+# The test's ctest time-out, and the monotonic time by which its body must
+# have failed (set by the outer process, so the re-execution counts too),
+# leaving time for the tear-down.
+TEST_TIMEOUT = float(os.environ.get("ORVIK_E2E_TIMEOUT", "240"))
+DEADLINE_MARK = "ORVIK_E2E_DEADLINE"
+TEARDOWN_SECONDS = 15
+# A bound for one call of a short-lived tool (xprop, ip, mount, openssl).
+TOOL_TIMEOUT = 30
 
 
 def log(*parts):
     print("[e2e]", *parts, file=sys.stderr, flush=True)
 
 
+def _deadline(timeout, what):
+    """The monotonic time a wait of `timeout` seconds ends: never later than
+    the test's own deadline. A wait longer than the whole time-out is a fault
+    of the test, reported at once rather than by ctest's kill."""
+    if timeout > TEST_TIMEOUT:
+        raise ValueError(f"waiting {timeout}s for {what} exceeds the test's time-out "
+                         f"of {TEST_TIMEOUT:g}s")
+    ends = time.monotonic() + timeout
+    test_deadline = os.environ.get(DEADLINE_MARK)
+    return min(ends, float(test_deadline)) if test_deadline else ends
+
+
 def wait(cond, timeout=30.0, what="condition", interval=0.1):
-    deadline = time.monotonic() + timeout
+    deadline = _deadline(timeout, what)
     while True:
         value = cond()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise TimeoutError(f"timed out after {timeout}s waiting for {what}")
+            raise TimeoutError(f"timed out after {timeout}s (or the test's time-out) "
+                               f"waiting for {what}")
         time.sleep(interval)
 
 
@@ -168,6 +195,7 @@ def descendants(pid):
 
 
 def _run(*cmd, **kw):
+    kw.setdefault("timeout", TOOL_TIMEOUT)
     return subprocess.run(cmd, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           text=True, **kw)
 
@@ -328,7 +356,8 @@ class App:
 
     def wait_exit(self, timeout=30):
         try:
-            return self.process.wait(timeout)
+            return self.process.wait(max(0, _deadline(timeout, "the program's exit")
+                                         - time.monotonic()))
         except subprocess.TimeoutExpired:
             raise TimeoutError(f"program {self.pid} still running after {timeout}s") from None
 
@@ -340,7 +369,7 @@ class App:
     def _xprop(self, win, *args):
         return subprocess.run(["xprop", "-id", str(win), *args], env=self.e2e.x_env,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                              text=True).stdout
+                              text=True, timeout=TOOL_TIMEOUT).stdout
 
     def windows(self):
         """The process's windows that the window manager manages (EWMH client
@@ -348,7 +377,8 @@ class App:
         if self.proxy:
             return self.proxy.toplevels()
         out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=self.e2e.x_env,
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                             timeout=TOOL_TIMEOUT).stdout
         if "#" not in out:
             return []
         ids = [int(v.strip(), 16) for v in out.split("#", 1)[1].split(",") if v.strip()]
@@ -392,7 +422,8 @@ class App:
     def geometry(self, win):
         self._x11_only("geometry")
         out = subprocess.run(["xwininfo", "-id", str(win)], env=self.e2e.x_env,
-                             stdout=subprocess.PIPE, text=True, check=True).stdout
+                             stdout=subprocess.PIPE, text=True, check=True,
+                             timeout=TOOL_TIMEOUT).stdout
         info = {}
         for line in out.splitlines():
             if ":" in line:
@@ -420,7 +451,7 @@ class App:
             self.proxy.configure(self._toplevel(win), width, height)
             return
         subprocess.run(["xdotool", "windowsize", str(win), str(width), str(height)],
-                       env=self.e2e.x_env, check=True)
+                       env=self.e2e.x_env, check=True, timeout=TOOL_TIMEOUT)
 
     def close(self, win):
         if self.proxy:
@@ -551,7 +582,9 @@ class E2E:
         os.close(write_fd)
         self._processes.append(xvfb)
         with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
+            # An Xvfb that neither answers nor dies counts as one that died.
+            ready, _, _ = select.select([pipe], [], [], TOOL_TIMEOUT)
+            number = pipe.readline().strip() if ready else ""
         return number or None
 
     def _display(self):
@@ -576,7 +609,7 @@ class E2E:
         def wm_ready():
             out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.x_env,
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                 text=True).stdout
+                                 text=True, timeout=TOOL_TIMEOUT).stdout
             return "window id" in out
         wait(wm_ready, 20, "the window manager")
         self.x = xlib.Display(self.display)
@@ -666,7 +699,7 @@ class E2E:
             return self._routes.get((host, path)) or self._routes.get((None, path))
 
     def _wait_for(self, items, pred, timeout, what):
-        deadline = time.monotonic() + timeout
+        deadline = _deadline(timeout, what)
         with self._changed:
             seen = 0
             while True:
@@ -676,8 +709,8 @@ class E2E:
                 seen = len(items)
                 left = deadline - time.monotonic()
                 if left <= 0:
-                    raise TimeoutError(f"timed out after {timeout}s waiting for {what}; "
-                                       f"got {items!r}")
+                    raise TimeoutError(f"timed out after {timeout}s (or the test's time-out) "
+                                       f"waiting for {what}; got {items!r}")
                 self._changed.wait(left)
 
     def wait_for_request(self, pred=lambda r: True, timeout=30):
@@ -687,7 +720,7 @@ class E2E:
         return self._wait_for(self.reports, pred, timeout, "a report")
 
     def _next_call(self, timeout):
-        deadline = time.monotonic() + timeout
+        deadline = _deadline(timeout, "a call to send")
         with self._changed:
             while self._calls_sent >= len(self._calls):
                 left = deadline - time.monotonic()
@@ -762,7 +795,8 @@ class E2E:
         os.close(write_fd)
         self._processes.append(bus)
         with os.fdopen(read_fd) as pipe:
-            address = pipe.readline().strip()
+            ready, _, _ = select.select([pipe], [], [], TOOL_TIMEOUT)
+            address = pipe.readline().strip() if ready else ""
         if not address:
             raise RuntimeError("dbus-daemon did not start: "
                                + (directory / "dbus-daemon.log").read_text(errors="replace"))
@@ -831,28 +865,71 @@ def skip(reason):
     sys.exit(SKIP)
 
 
-def _reexec_inside():
+# A private mount, network and PID namespace. --fork makes the re-executed
+# test the namespace's first process: once it ends, the kernel kills whatever
+# the test left running. --kill-child ends it too when unshare is killed (a
+# ctest time-out), and --mount-proc gives it a /proc of its own namespace.
+_NAMESPACES = ["--mount", "--net", "--pid", "--fork", "--kill-child", "--mount-proc"]
+
+
+def _unshare(*args):
+    return ["unshare", *([] if os.geteuid() == 0 else ["--map-root-user"]), *_NAMESPACES, *args]
+
+
+def _reexec_inside(started):
     missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
     if missing:
         skip("missing " + ", ".join(missing))
-    cmd = ["unshare", "--mount", "--net", "--propagation", "private"]
-    if os.geteuid() != 0:
-        cmd.insert(1, "--map-root-user")
-    env = dict(os.environ, **{INSIDE_MARK: "1"})
-    result = subprocess.run([*cmd, sys.executable, *sys.argv], env=env)
+    deadline = started + TEST_TIMEOUT - TEARDOWN_SECONDS
+    env = dict(os.environ, **{INSIDE_MARK: "1", DEADLINE_MARK: repr(deadline)})
+    budget = max(1, started + TEST_TIMEOUT - 2 - time.monotonic())
+    try:
+        result = subprocess.run([*_unshare("--propagation", "private"), sys.executable,
+                                 *sys.argv], env=env, timeout=budget)
+    except subprocess.TimeoutExpired:
+        print(f"the test ran past its time-out of {TEST_TIMEOUT:g}s and was killed",
+              file=sys.stderr)
+        sys.exit(1)
     sys.exit(result.returncode)
+
+
+def _reap_as_init():
+    """As the namespace's first process, runs the test in a child and reaps
+    every process that ends orphaned (the first process inherits them), so
+    none stays a zombie in the test's process table. Returns in the child."""
+    test_pid = os.fork()
+    if test_pid == 0:
+        return
+    # Passed on, so that the test's own handler tears it down.
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, lambda sig, _: os.kill(test_pid, sig))
+    while True:
+        try:
+            pid, status = os.waitpid(-1, 0)
+        except ChildProcessError:
+            os._exit(1)
+        except InterruptedError:
+            continue
+        if pid == test_pid:
+            code = os.waitstatus_to_exitcode(status)
+            os._exit(code if code >= 0 else 128 - code)
 
 
 def run(test):
     """Runs `test(e2e)` inside its own sandbox; exits 0 on success."""
     if os.environ.get(INSIDE_MARK) != "1":
-        probe = subprocess.run(["unshare", "--mount", "--net", "true"] if os.geteuid() == 0
-                               else ["unshare", "--map-root-user", "--mount", "--net", "true"],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) \
-            if shutil.which("unshare") else None
+        started = time.monotonic()
+        try:
+            probe = subprocess.run(_unshare("true"), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, timeout=TOOL_TIMEOUT) \
+                if shutil.which("unshare") else None
+        except subprocess.TimeoutExpired:
+            probe = None
         if probe is None or probe.returncode != 0:
-            skip("cannot create mount and network namespaces")
-        _reexec_inside()
+            skip("cannot create mount, network and PID namespaces")
+        _reexec_inside(started)
+    if os.getpid() == 1:
+        _reap_as_init()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     e2e = E2E()
     status = 1

@@ -55,7 +55,12 @@ def test(e2e):
     panel = ("<!doctype html><title>panel</title>"
              "<iframe src='https://other.example.test/frame'></iframe>"
              f"<iframe src='https://a.{DOMAIN}/frame'></iframe>"
-             f"<script>setTimeout(() => {{ location.href = {json.dumps(first)}; }}, 3000);</script>"
+             # The walk starts once the test has the reports of both frames
+             # and serves /walk.
+             "<script>(async () => {"
+             "  while (!(await fetch('/walk')).ok) await new Promise((ok) => setTimeout(ok, 100));"
+             f"  location.href = {json.dumps(first)};"
+             "})();</script>"
              + PROBE)
     e2e.serve("/app/pexa-web", panel)
     # The reporting endpoint answers CORS for every page that reports.
@@ -79,6 +84,7 @@ def test(e2e):
     assert foreign["name"] == refused("app.name"), foreign
     sub = report_for(f"https://a.{DOMAIN}/frame", top=False)
     assert sub["speak"] == missing_text and sub["name"] == allowed_name, sub
+    e2e.serve("/walk", "go")
 
     for (address, allowed), page in zip(WALK, walk):
         got = report_for(page.replace(":443/", "/"))

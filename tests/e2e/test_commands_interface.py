@@ -23,14 +23,13 @@ PANEL_PAGE = """<!doctype html><title>panel</title><script>
   r.bytes = await settle(__SHELL__.invoke('tts_speak', new Uint8Array([104, 105])));
   r.negativeTotal = await settle(__SHELL__.invoke('orvik_update_begin', {filename: 'a.deb', total: -1}));
 
+  // listen() settles once the shell has the listener: only then are events sent.
   const seen = [];
-  const pinged = new Promise((resolve) => {
-    __SHELL__.listen('panel-ping', (e) => { seen.push(e); resolve(); }).then((un) => { r.unlisten = typeof un; });
-  });
-  const progress = new Promise((resolve) => {
-    __SHELL__.listen('orvik://update-progress', (e) => resolve(e));
-  });
-  await new Promise((ok) => setTimeout(ok, 200));
+  let pingedNow, progressNow;
+  const pinged = new Promise((resolve) => { pingedNow = resolve; });
+  const progress = new Promise((resolve) => { progressNow = resolve; });
+  r.unlisten = typeof await __SHELL__.listen('panel-ping', (e) => { seen.push(e); pingedNow(); });
+  await __SHELL__.listen('orvik://update-progress', (e) => progressNow(e));
   r.emit = await settle(__SHELL__.invoke('event.emit', {event: 'panel-ping', payload: [1, 'two']}));
   await pinged;
   r.ping = seen[0];

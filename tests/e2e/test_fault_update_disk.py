@@ -7,7 +7,7 @@ answer "incomplete download". The shell keeps running throughout."""
 
 import subprocess
 
-from harness import run
+from harness import TOOL_TIMEOUT, run
 
 MIB = 1024 * 1024
 
@@ -60,7 +60,7 @@ def test(e2e):
     small = e2e.root / "small"
     small.mkdir()
     subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m,mode=0777", "tmpfs", str(small)],
-                   check=True)
+                   check=True, timeout=TOOL_TIMEOUT)
     try:
         e2e.serve("/app/pexa-web", PANEL_PAGE)
         app = e2e.start(env={"TMPDIR": str(small)})
@@ -71,8 +71,8 @@ def test(e2e):
         # Leave half a chunk of room: the next chunk runs out part way.
         filler = small / "filler"
         free = lambda: subprocess.run(["stat", "-f", "-c", "%a %S", str(small)],  # noqa: E731
-                                      stdout=subprocess.PIPE, text=True,
-                                      check=True).stdout.split()
+                                      stdout=subprocess.PIPE, text=True, check=True,
+                                      timeout=TOOL_TIMEOUT).stdout.split()
         blocks, size = map(int, free())
         filler.write_bytes(b"\0" * (blocks * size - MIB // 2))
         e2e.serve("/go1", "go")
@@ -102,7 +102,7 @@ def test(e2e):
     finally:
         for leftover in e2e._apps:
             leftover.kill()
-        subprocess.run(["umount", str(small)], check=False)
+        subprocess.run(["umount", str(small)], check=False, timeout=TOOL_TIMEOUT)
 
 
 run(test)

@@ -77,13 +77,13 @@ def test(e2e):
     e2e.serve("/app/pexa-web", PANEL_PAGE)
     app = e2e.start()
     app.main_window()
-    assert e2e.wait_for_report(lambda r: r.get("phase") in ("warm", "error"), 120) \
+    assert e2e.wait_for_report(lambda r: r.get("phase") in ("warm", "error"), 60) \
         == {"phase": "warm"}, e2e.reports
     time.sleep(1)  # the warm-up's last answers and events settle
     rss_before, fds_before, children_before = snapshot(app.pid)
 
     e2e.serve("/go", "go")
-    r = e2e.wait_for_report(lambda r: r.get("phase") in ("done", "error"), 280)
+    r = e2e.wait_for_report(lambda r: r.get("phase") in ("done", "error"), 150)
     assert r["phase"] == "done", r
     time.sleep(1)
     rss_after, fds_after, children_after = snapshot(app.pid)

@@ -13,15 +13,22 @@ fetch('/report', {method: 'POST', body: JSON.stringify({
 </script>"""
 
 
+# The panel goes on to /next once the test has both of its reports and serves /go.
+GO_ON = """<script>(async () => {
+  while (!(await fetch('/go')).ok) await new Promise((ok) => setTimeout(ok, 100));
+  location.href = '/next';
+})();</script>"""
+
+
 def test(e2e):
-    e2e.serve("/app/pexa-web", PROBE + "<iframe src='/frame'></iframe>"
-              "<script>setTimeout(() => location.href = '/next', 1500);</script>")
+    e2e.serve("/app/pexa-web", PROBE + "<iframe src='/frame'></iframe>" + GO_ON)
     e2e.serve("/frame", PROBE)
     e2e.serve("/next", PROBE)
     app = e2e.start()
 
     top = e2e.wait_for_report(lambda r: r["page"] == "/app/pexa-web")
     frame = e2e.wait_for_report(lambda r: r["page"] == "/frame")
+    e2e.serve("/go", "go")
     after = e2e.wait_for_report(lambda r: r["page"] == "/next")
     for report in (top, frame, after):
         assert report["shell"] == "object" and report["invoke"] == "function", report

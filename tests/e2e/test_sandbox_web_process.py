@@ -8,7 +8,7 @@ says so in exactly one line on standard error."""
 import os
 import subprocess
 
-from harness import processes, run
+from harness import TOOL_TIMEOUT, processes, run
 
 BWRAP = "/usr/bin/bwrap"
 PANEL_PAGE = """<!doctype html><title>panel</title><script>
@@ -61,7 +61,8 @@ def test(e2e):
     e2e.serve("/app/pexa-web", PANEL_PAGE)
     usable = subprocess.run([BWRAP, "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/",
                              "--proc", "/proc", "--dev", "/dev", "true"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            timeout=TOOL_TIMEOUT).returncode == 0
 
     app, (pid, ancestors) = start_and_show(e2e)
     if usable:
@@ -80,7 +81,8 @@ def test(e2e):
     not_executable = e2e.root / "bwrap-not-executable"
     not_executable.write_bytes(b"")
     for stand_in in (failing, not_executable):
-        subprocess.run(["mount", "--bind", str(stand_in), BWRAP], check=True)
+        subprocess.run(["mount", "--bind", str(stand_in), BWRAP], check=True,
+                       timeout=TOOL_TIMEOUT)
         try:
             app, (pid, ancestors) = start_and_show(e2e)
             lines = sandbox_lines(app)
@@ -91,7 +93,7 @@ def test(e2e):
             app.close(app.main_window())
             assert app.wait_exit(20) == 0, app.stderr_text()
         finally:
-            subprocess.run(["umount", BWRAP], check=True)
+            subprocess.run(["umount", BWRAP], check=True, timeout=TOOL_TIMEOUT)
 
 
 run(test)

@@ -33,7 +33,7 @@ HICOLOR_ICON = re.compile(r"usr/share/icons/hicolor/(\d+)x(\d+)/apps/" + re.esca
 
 
 def run(*args: str) -> str:
-    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+    return subprocess.run(args, check=True, capture_output=True, text=True, timeout=60).stdout
 
 
 def png_size(data: bytes) -> tuple[int, int]:

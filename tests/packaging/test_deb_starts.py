@@ -38,7 +38,8 @@ def test(e2e):
     deb.write_bytes(DEB_BYTES)
     root = e2e.root / "extracted"
     root.mkdir()
-    subprocess.run(["dpkg-deb", "-x", str(deb), str(root)], check=True)
+    subprocess.run(["dpkg-deb", "-x", str(deb), str(root)], check=True,
+                   timeout=harness.TOOL_TIMEOUT)
     entry = desktop_entry(root)
     program = root / "usr/bin" / entry["Exec"].split()[0]
     # The harness starts whatever ORVIK_E2E_PROGRAM names: here the packaged copy.
