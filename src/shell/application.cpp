@@ -8,6 +8,7 @@
 #include "shell/fatal_report.h"
 #include "shell/ipc.h"
 #include "shell/local_content_scheme.h"
+#include "shell/new_window_handoff.h"
 #include "shell/run_loop.h"
 #include "shell/sandbox_check.h"
 #include "shell/shell_app_handle.h"
@@ -138,6 +139,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
   WebViewWindow window = create_web_view_window(gtk_app_.get(), *context, options, scripts,
                                                 settings_.identity.identifier);
   ipc_->attach(window.view, options.label, options.label);
+  hand_new_windows_to_desktop(window.view);
   recover_web_process_crashes(window.view, url);
   webkit_web_view_load_uri(window.view, url.c_str());
   return base::Ok{};

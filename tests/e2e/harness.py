@@ -59,6 +59,9 @@ test to fail with its own traceback before ctest kills it):
     e2e.control_script()                 <script> text with which a page runs the
                                          test's e2e.call()s through __SHELL__.invoke
     e2e.call(name, args=None, timeout=30) -> {"ok": value} or {"err": reason}
+    e2e.desktop_handler(name, mime_types) -> Handler  a fake default application
+                                         for those types/schemes; .calls() lists
+                                         the argument lists it was started with
     e2e.wait(cond, timeout=30, what="")  polls cond() until truthy, returns it
 
     App.pid, App.stderr_text(), App.alive()
@@ -75,6 +78,8 @@ test to fail with its own traceback before ctest kills it):
     App.normal_hints(win) -> xprop's WM_NORMAL_HINTS text
     App.set_maximized(win, bool)         (EWMH request to openbox; x11 only)
     App.pixels(win)                      rows of (r, g, b) of the client area (x11 only)
+    App.click(win, x, y)                 a real click (xdotool) in the client area (x11 only)
+    App.key(win, *keys)                  focuses the window, types xdotool keys (x11 only)
     App.kill()
 
 Process helpers: processes() -> {pid: (ppid, state)}, children(pid) ->
@@ -464,6 +469,31 @@ class App:
         _, _, width, height = self.geometry(win)
         return self.e2e.x.pixels(win, width, height)
 
+    def click(self, win, x, y, button=1):
+        """A real pointer click (XTEST) at (x, y) of the client area."""
+        left, top, _, _ = self.geometry(win)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y),
+                        "click", str(button)], env=self.e2e.x_env, check=True)
+
+    def key(self, win, *keys):
+        """Focuses the window and types xdotool key names ("F5", "ctrl+r")."""
+        self._x11_only("key")
+        subprocess.run(["xdotool", "windowactivate", "--sync", str(win)], env=self.e2e.x_env,
+                       check=True)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], env=self.e2e.x_env,
+                       check=True)
+
+
+@dataclass
+class Handler:
+    """A fake desktop application that records each start (desktop_handler)."""
+    record: Path
+
+    def calls(self):
+        if not self.record.exists():
+            return []
+        return [json.loads(line) for line in self.record.read_text().splitlines() if line]
+
 
 # ---------------------------------------------------------------------------
 # The sandbox
@@ -481,6 +511,7 @@ class E2E:
         self._proxies = []
         self._calls = []
         self._calls_sent = 0
+        self._default_handlers = {}
         self.x = None
         self.compositor = COMPOSITOR
         self.runtime_dir = None
@@ -801,6 +832,30 @@ class E2E:
             raise RuntimeError("dbus-daemon did not start: "
                                + (directory / "dbus-daemon.log").read_text(errors="replace"))
         return address
+
+    def desktop_handler(self, name, mime_types):
+        """Installs a fake desktop application `name` (a desktop file in the
+        programs' XDG_DATA_HOME) as the default for `mime_types`
+        ("x-scheme-handler/https", "text/csv", ...) in their mimeapps.list.
+        Answers a Handler: calls() lists the argument lists it was started with."""
+        handler = Handler(self.root / f"handler-{name}.calls")
+        script = self.root / f"handler-{name}"
+        script.write_text(f"#!{sys.executable}\nimport json, sys\n"
+                          f"with open({str(handler.record)!r}, 'a') as f:\n"
+                          "    f.write(json.dumps(sys.argv[1:]) + '\\n')\n")
+        script.chmod(0o755)
+        applications = self.data_home / "applications"
+        applications.mkdir(parents=True, exist_ok=True)
+        (applications / f"{name}.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=" + name + "\nNoDisplay=true\n"
+            f"Exec={script} %u\nMimeType={';'.join(mime_types)};\n")
+        self._default_handlers.update({mime: f"{name}.desktop" for mime in mime_types})
+        config = self.home / ".config"
+        config.mkdir(exist_ok=True)
+        (config / "mimeapps.list").write_text(
+            "[Default Applications]\n"
+            + "".join(f"{mime}={desktop}\n" for mime, desktop in self._default_handlers.items()))
+        return handler
 
     # -- programs -------------------------------------------------------------
 
