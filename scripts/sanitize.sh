@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build_dir=${SANITIZE_BUILD_DIR:-build-asan}
 jobs=${JOBS:-$(nproc)}
 
-cmake -S . -B "$build_dir" -G Ninja -DORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B "$build_dir" -G Ninja -DORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DORVIK_WERROR=ON
 cmake --build "$build_dir" -j "$jobs"
 # Full stacks on every allocation, so that the suppressions (third-party
 # libraries built without frame pointers) match by library and function.

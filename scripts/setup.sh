@@ -45,7 +45,10 @@ if ! locale -a 2>/dev/null | grep -qx 'fa_IR\.utf8'; then
   $sudo locale-gen
 fi
 
-cmake -S . -B "$build_dir" -G Ninja "${@:2}"
+# The test build treats the project's own warnings as errors.
+werror=()
+[ "$mode" = test ] && werror=(-DORVIK_WERROR=ON)
+cmake -S . -B "$build_dir" -G Ninja "${werror[@]}" "${@:2}"
 cmake --build "$build_dir"
 
 case "$mode" in
