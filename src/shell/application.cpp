@@ -7,6 +7,7 @@
 
 #include "shell/fatal_report.h"
 #include "shell/ipc.h"
+#include "shell/keyboard_shortcuts.h"
 #include "shell/local_content_scheme.h"
 #include "shell/new_window_handoff.h"
 #include "shell/run_loop.h"
@@ -140,6 +141,9 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
                                                 settings_.identity.identifier);
   ipc_->attach(window.view, options.label, options.label);
   hand_new_windows_to_desktop(window.view);
+  g_autofree char* zoom_file =
+      g_build_filename(web_data_directory(settings_.identity.identifier).c_str(), "zoom", nullptr);
+  add_keyboard_shortcuts(window.window, window.view, zoom_file);
   recover_web_process_crashes(window.view, url);
   webkit_web_view_load_uri(window.view, url.c_str());
   return base::Ok{};

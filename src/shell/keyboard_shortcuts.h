@@ -1,0 +1,17 @@
+#pragma once
+// The keys a desktop user expects of a window that shows web pages: F5 and
+// Ctrl+R reload, Ctrl+Shift+R (and Ctrl+F5, Shift+F5) reload past the cache,
+// Ctrl+plus / Ctrl+minus / Ctrl+0 zoom in, out and back, Ctrl+P prints through
+// the engine's print dialog. The zoom level is kept in `zoom_file` and set
+// again when the next window is created with the same file.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace shell {
+
+void add_keyboard_shortcuts(GtkWindow* window, WebKitWebView* view, std::string zoom_file);
+
+}  // namespace shell
