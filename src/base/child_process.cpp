@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/system_error.h"
+#include "base/unique_fd.h"
 
 extern char** environ;
 
@@ -100,23 +105,63 @@ void on_detached_child_ended(GPid pid, gint /*wait_status*/, gpointer /*user_dat
   g_spawn_close_pid(pid);
 }
 
+// Waits for this one pid (never -1) so that reaping one child cannot take the
+// status of another; the child watches of spawn_detached do the same.
+Expected<ChildExit, std::string> reap(pid_t pid) {
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) return Unexpected(system_error_text(errno));
+  if (WIFEXITED(status)) return ChildExit{true, WEXITSTATUS(status)};
+  return ChildExit{false, WTERMSIG(status)};
+}
+
+// Whether the child ended within `limit`, without reaping it. A pid file
+// descriptor becomes readable when the process ends; where the kernel has
+// none, the child is looked at every few milliseconds.
+bool ended_within(pid_t pid, std::chrono::milliseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + limit;
+  UniqueFd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (pidfd) {
+      pollfd watch{pidfd.get(), POLLIN, 0};
+      const int ready = poll(&watch, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+      if (ready > 0) return true;
+      if (ready == 0) return false;
+      if (errno != EINTR) pidfd.reset();
+      continue;
+    }
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return true;
+    }
+    if (left.count() <= 0) return false;
+    usleep(5000);
+  }
+}
+
 }  // namespace
 
 Expected<ChildExit, std::string> run_and_wait(const ChildCommand& command) {
   Expected<pid_t, std::string> started = start(command);
   if (!started) return Unexpected(std::move(started).error());
+  return reap(*started);
+}
 
-  // Waiting for this one pid (never -1) so that reaping one child cannot
-  // take the status of another; the child watches of spawn_detached do the same.
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(*started, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited < 0) return Unexpected(system_error_text(errno));
-
-  if (WIFEXITED(status)) return ChildExit{true, WEXITSTATUS(status)};
-  return ChildExit{false, WTERMSIG(status)};
+Expected<ChildExit, std::string> run_and_wait_within(const ChildCommand& command,
+                                                     std::chrono::milliseconds limit) {
+  Expected<pid_t, std::string> started = start(command);
+  if (!started) return Unexpected(std::move(started).error());
+  if (ended_within(*started, limit)) return reap(*started);
+  kill(*started, SIGKILL);
+  (void)reap(*started);
+  return Unexpected(std::string(kTimedOutError));
 }
 
 Expected<Ok, std::string> spawn_detached(const ChildCommand& command) {

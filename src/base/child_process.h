@@ -3,6 +3,7 @@
 // the program exactly as given, so no text from a page can ever be read as
 // shell syntax.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,16 @@ inline constexpr std::string_view kNulByteError = "nul byte found in provided da
 // Starts the child and waits for it to end. The error is kNulByteError or the
 // system error text of the failed start.
 Expected<ChildExit, std::string> run_and_wait(const ChildCommand& command);
+
+// The error of run_and_wait_within() for a child that was still running when
+// its time was up; it has been killed and reaped.
+inline constexpr std::string_view kTimedOutError = "timed out";
+
+// As run_and_wait(), but a child still running after `limit` is killed
+// (SIGKILL), reaped, and answered with kTimedOutError. For probes whose
+// program may hang: a caller on the main thread must never wait unbounded.
+Expected<ChildExit, std::string> run_and_wait_within(const ChildCommand& command,
+                                                     std::chrono::milliseconds limit);
 
 // Starts the child and returns at once. The child is reaped by a child watch
 // on the default GLib main context once it ends, so none is left behind as a

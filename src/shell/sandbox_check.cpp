@@ -1,12 +1,10 @@
 #include "shell/sandbox_check.h"
 
-#include <cstdio>
-
 #include "base/child_process.h"
 
 namespace shell {
 
-bool bubblewrap_usable(const char* bubblewrap) {
+bool bubblewrap_usable(const char* bubblewrap, std::chrono::milliseconds limit) {
   // The namespaces a web process gets, around the one program certain to be
   // there: bubblewrap itself.
   base::ChildCommand probe{bubblewrap,
@@ -16,7 +14,7 @@ bool bubblewrap_usable(const char* bubblewrap) {
                            base::ChildStream::null_device,
                            base::ChildStream::null_device,
                            base::ChildStream::null_device};
-  auto ended = base::run_and_wait(probe);
+  auto ended = base::run_and_wait_within(probe, limit);
   return ended && ended->succeeded();
 }
 
@@ -25,9 +23,7 @@ void enable_web_process_sandbox(WebKitWebContext* context) {
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     return;
   }
-  const char* program = g_get_prgname();
-  std::fprintf(stderr, "%s: web pages run without the engine's sandbox: %s cannot run here\n",
-               program != nullptr ? program : "shell", kBubblewrapProgram);
+  g_warning("web pages run without the engine's sandbox: %s cannot run here", kBubblewrapProgram);
 }
 
 }  // namespace shell

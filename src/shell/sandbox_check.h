@@ -12,18 +12,25 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+
 namespace shell {
 
 // The bubblewrap that WebKitGTK runs; its path is fixed when WebKitGTK is
 // built, it is not looked up through PATH.
 inline constexpr const char* kBubblewrapProgram = "/usr/bin/bwrap";
 
+// How long start-up waits for the probe; it takes milliseconds where
+// bubblewrap works, and one that hangs must not hold up the window.
+inline constexpr std::chrono::milliseconds kBubblewrapProbeLimit{5000};
+
 // Whether `bubblewrap` can set up fresh namespaces and run a program inside
-// them. Starts it once and waits for it.
-bool bubblewrap_usable(const char* bubblewrap = kBubblewrapProgram);
+// them. Starts it once and waits for it, at most `limit`.
+bool bubblewrap_usable(const char* bubblewrap = kBubblewrapProgram,
+                       std::chrono::milliseconds limit = kBubblewrapProbeLimit);
 
 // Turns the web process sandbox on for `context` when bubblewrap works;
-// otherwise leaves it off and says so in one line on standard error. Before
+// otherwise leaves it off and says so in one warning. Before
 // the context has started any web process.
 void enable_web_process_sandbox(WebKitWebContext* context);
 

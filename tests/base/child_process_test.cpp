@@ -52,6 +52,24 @@ TEST(ChildProcess, ReportsExitStatusAndSignal) {
   EXPECT_FALSE(killed->succeeded());
 }
 
+TEST(ChildProcess, BoundedWaitKillsAChildThatOutlivesItsLimit) {
+  using namespace std::chrono_literals;
+  // Quick children are answered as by the plain wait, whatever the limit.
+  auto quick = base::run_and_wait_within({"sh", {"-c", "exit 4"}}, 10s);
+  ASSERT_TRUE(quick) << quick.error();
+  EXPECT_EQ(quick->code, 4);
+
+  const auto started = std::chrono::steady_clock::now();
+  auto hung = base::run_and_wait_within({"sleep", {"60"}}, 200ms);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(hung);
+  EXPECT_EQ(hung.error(), base::kTimedOutError);
+  EXPECT_GE(waited, 200ms);
+  EXPECT_LT(waited, 30s);  // far below the child's own minute
+  // Killed and reaped: nothing of it is left.
+  EXPECT_EQ(orvik::testing::child_processes(false), 0);
+}
+
 TEST(ChildProcess, StartFailuresAreSystemErrorTexts) {
   TempDir dir;
   std::ofstream(dir.path() / "not-executable") << "#!/bin/sh\n";

@@ -1,7 +1,7 @@
 """The web process sandbox in the real program. Where bubblewrap works, page
 content runs inside it: the web process has namespaces of its own, under
 bubblewrap, and the shell says nothing. Where bubblewrap cannot run (here a
-failing program, or a file that cannot be executed, bound over it in the
+failing program, a file that cannot be executed, or one that hangs, bound over it in the
 test's private mount namespace) the shell still starts, shows the page, and
 says so in exactly one line on standard error."""
 
@@ -80,7 +80,11 @@ def test(e2e):
     failing.chmod(0o755)
     not_executable = e2e.root / "bwrap-not-executable"
     not_executable.write_bytes(b"")
-    for stand_in in (failing, not_executable):
+    # One that never answers holds start-up only as long as the probe's limit.
+    hanging = e2e.root / "bwrap-hanging"
+    hanging.write_text("#!/bin/sh\nexec sleep 600\n")
+    hanging.chmod(0o755)
+    for stand_in in (failing, not_executable, hanging):
         subprocess.run(["mount", "--bind", str(stand_in), BWRAP], check=True,
                        timeout=TOOL_TIMEOUT)
         try:
