@@ -33,3 +33,41 @@ if(NOT _under OR NOT ORVIK_PANEL_HOST STREQUAL _host OR NOT ORVIK_PRODUCT_DOMAIN
   message(FATAL_ERROR "ORVIK_PANEL_HOST '${ORVIK_PANEL_HOST}' must be a lower-case host under ORVIK_PRODUCT_DOMAIN '${ORVIK_PRODUCT_DOMAIN}' (for example panel.${ORVIK_PRODUCT_DOMAIN})")
 endif()
 message(STATUS "Product domain: ${ORVIK_PRODUCT_DOMAIN}; panel host: ${ORVIK_PANEL_HOST}; panel address: '${ORVIK_PANEL_URL_EFFECTIVE}'")
+
+# ORVIK_UPDATE_PUBLIC_KEY: empty (the default) starts installers unchecked;
+# otherwise the product's minisign public key, and only installers signed with
+# its secret key are started.
+set(ORVIK_UPDATE_PUBLIC_KEY "" CACHE STRING
+  "minisign public key (the base64 line of minisign.pub) that installers must be signed with; empty: no check")
+
+# orvik_check_update_public_key(<value> <what>): fails the configure step
+# unless <value> is empty or the one base64 line of a minisign public key:
+# 42 bytes ("Ed", an 8-byte key id, a 32-byte Ed25519 key) are exactly 56
+# characters without padding, and "Ed" makes them begin with "RW" and one of
+# Q, R, S, T.
+function(orvik_check_update_public_key value what)
+  if(value STREQUAL "")
+    return()
+  endif()
+  if(NOT value MATCHES "^RW[QRST][A-Za-z0-9+/]*$")
+    set(valid FALSE)
+  else()
+    string(LENGTH "${value}" length)
+    if(length EQUAL 56)
+      set(valid TRUE)
+    else()
+      set(valid FALSE)
+    endif()
+  endif()
+  if(NOT valid)
+    message(FATAL_ERROR "${what} '${value}' is not a minisign public key: give the second line of the "
+      "file that `minisign -G` wrote (56 characters, beginning with RW), or nothing to start "
+      "installers unchecked")
+  endif()
+endfunction()
+orvik_check_update_public_key("${ORVIK_UPDATE_PUBLIC_KEY}" ORVIK_UPDATE_PUBLIC_KEY)
+if(ORVIK_UPDATE_PUBLIC_KEY STREQUAL "")
+  message(STATUS "Installers: started unchecked (no ORVIK_UPDATE_PUBLIC_KEY)")
+else()
+  message(STATUS "Installers: started only with a signature by ${ORVIK_UPDATE_PUBLIC_KEY}")
+endif()

@@ -5,13 +5,24 @@
 #include "app/main_window.h"
 #include "app/target_page.h"
 #include "shell/fatal_report.h"
+#include "update/installer_signature.h"
 #include "update/update_slot.h"
 
 namespace orvik::app {
 
 base::Expected<base::Ok, std::string> run_setup_step(shell::Application& app,
-                                                     std::string_view panel_address) {
+                                                     std::string_view panel_address,
+                                                     std::string_view update_public_key) {
   app.state().manage(std::make_shared<update::UpdateSlot>());
+  // Registered only when the build has a key: its absence is what tells the
+  // install command to start installers unchecked.
+  if (!update_public_key.empty()) {
+    std::optional<update::ReleaseKey> key = update::parse_release_key(update_public_key);
+    if (!key) {
+      shell::report_fatal("invalid ORVIK_UPDATE_PUBLIC_KEY", std::string(update_public_key));
+    }
+    app.state().manage(std::make_shared<update::ReleaseKey>(*key));
+  }
 
   auto page = resolve_target_page(panel_address);
   if (!page) shell::report_fatal("invalid ORVIK_PANEL_URL", url::error_name(page.error()));

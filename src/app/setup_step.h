@@ -1,6 +1,6 @@
 #pragma once
-// What the product does on the run loop's first turn: the update state, the
-// target page, the main window.
+// What the product does on the run loop's first turn: the update state and
+// release key, the target page, the main window.
 
 #include <string>
 
@@ -10,8 +10,10 @@
 namespace orvik::app {
 
 // An address that begins with "http" but does not parse is fatal here
-// ("invalid ORVIK_PANEL_URL"); a window that cannot be made is the answer.
+// ("invalid ORVIK_PANEL_URL"), and so is a release key that is neither empty
+// nor a key; a window that cannot be made is the answer.
 base::Expected<base::Ok, std::string> run_setup_step(shell::Application& app,
-                                                     std::string_view panel_address);
+                                                     std::string_view panel_address,
+                                                     std::string_view update_public_key);
 
 }  // namespace orvik::app

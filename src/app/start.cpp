@@ -6,6 +6,7 @@
 #include "app/app_settings.h"
 #include "app/panel_address.h"
 #include "app/setup_step.h"
+#include "app/update_public_key.h"
 #include "base/system_error.h"
 #include "commands/command_table.h"
 #include "shell/application.h"
@@ -31,7 +32,7 @@ void start(const char* program_name) {
   static const shell::Settings settings = std::move(*built);
 
   auto app = shell::Application::build(settings, commands::dispatch,
-                                        program_name ? program_name : "orvik-pexa-web");
+                                       program_name ? program_name : "orvik-pexa-web");
   if (!app) {
     shell::report_fatal(app.error().toolkit ? "Failed to initialize gtk backend!"
                                             : "error while running orvik desktop shell",
@@ -39,8 +40,10 @@ void start(const char* program_name) {
   }
 
   const std::string_view address = panel_address();
-  int status = (*app)->run(
-      [address](shell::Application& application) { return run_setup_step(application, address); });
+  const std::string_view release_key = update_public_key();
+  int status = (*app)->run([address, release_key](shell::Application& application) {
+    return run_setup_step(application, address, release_key);
+  });
   app->reset();
   std::exit(status);
 }

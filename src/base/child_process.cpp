@@ -21,6 +21,10 @@ extern char** environ;
 namespace base {
 namespace {
 
+// Where a program started from a descriptor finds itself in the child.
+constexpr int kProgramDescriptorInChild = 3;
+constexpr char kProgramInChild[] = "/proc/self/fd/3";
+
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 class SpawnFileActions {
@@ -68,7 +72,21 @@ Expected<pid_t, std::string> start(const ChildCommand& command) {
   argv.push_back(nullptr);
 
   SpawnFileActions actions;
-  int error = redirect_to_null(actions.get(), STDIN_FILENO, command.standard_input, O_RDONLY);
+  int error = 0;
+  const char* executed = argv[0];
+  if (command.lookup == ProgramLookup::descriptor) {
+    // The child executes the very file this process holds open, not whatever
+    // bears its name by then. It is copied to descriptor 3 first, before the
+    // standard streams change, and stays open across exec: a "#!" script's
+    // interpreter opens it again through /proc/self/fd/3.
+    if (command.program_descriptor < 0) return Unexpected(system_error_text(EBADF));
+    error = posix_spawn_file_actions_adddup2(actions.get(), command.program_descriptor,
+                                             kProgramDescriptorInChild);
+    executed = kProgramInChild;
+  }
+  if (error == 0) {
+    error = redirect_to_null(actions.get(), STDIN_FILENO, command.standard_input, O_RDONLY);
+  }
   if (error == 0) {
     error = redirect_to_null(actions.get(), STDOUT_FILENO, command.standard_output, O_WRONLY);
   }
@@ -77,7 +95,11 @@ Expected<pid_t, std::string> start(const ChildCommand& command) {
   }
   // Descriptors of the shell and its web engine that lack close-on-exec must
   // not leak into programs that outlive the request.
-  if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+  if (error == 0) {
+    error = posix_spawn_file_actions_addclosefrom_np(
+        actions.get(),
+        command.lookup == ProgramLookup::descriptor ? kProgramDescriptorInChild + 1 : 3);
+  }
   if (error != 0) return Unexpected(system_error_text(error));
 
   // The child starts with no blocked signals and with SIGPIPE at its default,
@@ -94,8 +116,8 @@ Expected<pid_t, std::string> start(const ChildCommand& command) {
 
   pid_t pid = -1;
   error = command.lookup == ProgramLookup::search_path
-              ? posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ)
-              : posix_spawn(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ);
+              ? posix_spawnp(&pid, executed, actions.get(), attributes.get(), argv.data(), environ)
+              : posix_spawn(&pid, executed, actions.get(), attributes.get(), argv.data(), environ);
   if (error != 0) return Unexpected(system_error_text(error));
   return pid;
 }

@@ -22,6 +22,8 @@ enum class ChildStream {
 enum class ProgramLookup {
   search_path,  // by name through the directories of PATH
   exact_path,   // the program text is the path that is executed
+  descriptor,   // the file open at program_descriptor is executed; the program
+                // text is only its name (argv[0])
 };
 
 struct ChildCommand {
@@ -31,6 +33,7 @@ struct ChildCommand {
   ChildStream standard_input = ChildStream::inherit;
   ChildStream standard_output = ChildStream::inherit;
   ChildStream standard_error = ChildStream::inherit;
+  int program_descriptor = -1;  // for ProgramLookup::descriptor; stays open here
 };
 
 // How a waited-for child ended.

@@ -7,6 +7,7 @@
 #include "speech/speech_service.h"
 #include "update/download.h"
 #include "update/handoff.h"
+#include "update/installer_signature.h"
 #include "update/update_slot.h"
 
 namespace orvik::commands {
@@ -77,11 +78,20 @@ Outcome orvik_update_chunk(const Invocation& request, CommandContext& context) {
   return to_outcome(update::chunk(**slot, *data, *context.app));
 }
 
-Outcome orvik_update_install(const Invocation&, CommandContext& context) {
+Outcome orvik_update_install(const Invocation& request, CommandContext& context) {
+  update::InstallerCheck check;
+  check.release_key = context.state.get<update::ReleaseKey>();
+  // Without a release key `signature` is ignored like any other key.
+  if (check.release_key != nullptr) {
+    const ArgumentReader args(request);
+    auto signature = args.optional_string("signature");
+    if (!signature) return rejected(signature);
+    check.signature = std::move(*signature);
+  }
   auto slot = update_slot(context);
   if (!slot) return rejected(slot);
   if (!context.app) return base::Unexpected(std::string("no application"));
-  return to_outcome(update::install(**slot, context.app));
+  return to_outcome(update::install(**slot, context.app, check));
 }
 
 struct CommandRow {

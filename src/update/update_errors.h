@@ -11,6 +11,8 @@ inline constexpr std::string_view kBadBase64 = "bad base64";
 inline constexpr std::string_view kNoDownloadInProgress = "no download in progress";
 inline constexpr std::string_view kIncompleteDownload = "incomplete download";
 inline constexpr std::string_view kSizeMismatch = "size mismatch";
+inline constexpr std::string_view kMissingSignature = "missing signature";
+inline constexpr std::string_view kBadSignature = "bad signature";
 inline constexpr std::string_view kWriteMadeNoProgress = "failed to write whole buffer";
 
 // The update directory exists but could be controlled by someone else.

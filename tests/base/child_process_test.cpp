@@ -1,5 +1,6 @@
 #include "base/child_process.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "../support/temp_dir.h"
 #include "../support/zombies.h"
+#include "base/unique_fd.h"
 
 namespace {
 
@@ -132,6 +134,44 @@ TEST(ChildProcess, StreamsAreInheritedOrNull) {
   ChildCommand inherited{script.string(), {}, ProgramLookup::exact_path, ChildStream::null_device};
   ASSERT_TRUE(base::run_and_wait(inherited));
   EXPECT_EQ(read_file(out), "/dev/null\n" + own(1) + "\n" + own(2) + "\n");
+}
+
+TEST(ChildProcess, FromADescriptorTheOpenFileRunsNotWhatNowBearsItsName) {
+  TempDir dir;
+  const auto out = dir.path() / "ran";
+  const auto unrelated_file = dir.path() / "unrelated";
+  std::ofstream(unrelated_file) << "";
+  base::UniqueFd unrelated(::open(unrelated_file.c_str(), O_RDONLY));  // no close-on-exec
+  ASSERT_TRUE(unrelated.valid());
+  // Each records who it is, its arguments, what its descriptor 3 is and
+  // whether a descriptor of this process leaked into it.
+  auto recorder = [&](const std::string& who) {
+    return "{ echo " + who +
+           "; printf '%s\\n' \"$@\"; readlink /proc/$$/fd/3; if ls -l /proc/$$/fd | grep -q "
+           "unrelated; then echo leaked; fi; } > \"" +
+           out.string() + "\"\n";
+  };
+  const auto program = dir.write_script("setup", recorder("checked"));
+  const auto planted = dir.write_script("planted", recorder("planted"));
+  base::UniqueFd checked(::open(program.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(checked.valid());
+  std::filesystem::rename(planted, program);
+
+  ChildCommand command{program.string(), {"/S", "a b"}, ProgramLookup::descriptor};
+  command.program_descriptor = checked.get();
+  auto ran = base::run_and_wait(command);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_TRUE(ran->succeeded());
+  // Descriptor 3 carries the replaced file, which a script's interpreter reads.
+  EXPECT_EQ(read_file(out), "checked\n/S\na b\n" + program.string() + " (deleted)\n");
+
+  command.program_descriptor = -1;
+  EXPECT_EQ(base::run_and_wait(command).error(), "Bad file descriptor (os error 9)");
+  // The file's own mode still decides whether it may run.
+  std::filesystem::permissions(program, std::filesystem::perms(0644));
+  base::UniqueFd not_executable(::open(program.c_str(), O_RDONLY | O_CLOEXEC));
+  command.program_descriptor = not_executable.get();
+  EXPECT_EQ(base::spawn_detached(command).error(), "Permission denied (os error 13)");
 }
 
 TEST(ChildProcess, DetachedChildrenAreReapedByTheMainContext) {

@@ -12,6 +12,7 @@
 #include "../support/scoped_env.h"
 #include "../support/temp_dir.h"
 #include "commands/command_table.h"
+#include "update/installer_signature.h"
 #include "update/update_slot.h"
 
 namespace orvik::commands {
@@ -89,6 +90,25 @@ TEST_F(DispatchTest, CommandsWithoutArgumentsAcceptAnyPayload) {
   EXPECT_TRUE((*available)->is_boolean());
   ASSERT_TRUE(stopped && stopped->has_value());
   EXPECT_EQ(**stopped, Json(nullptr));
+}
+
+TEST_F(DispatchTest, TheSignatureArgumentCountsOnlyWithAReleaseKey) {
+  ASSERT_TRUE(state_.manage(std::make_shared<update::UpdateSlot>()));
+  ASSERT_TRUE(run("orvik_update_begin", Json{{"filename", "setup.deb"}})->has_value());
+  // No chunk yet: every call that reaches the body answers the download's state.
+  const Json wrong_type{{"signature", 5}};
+  auto ignored = run("orvik_update_install", wrong_type);
+  EXPECT_EQ(ignored->error(), "incomplete download");
+
+  ASSERT_TRUE(state_.manage(std::make_shared<update::ReleaseKey>()));
+  auto rejected = run("orvik_update_install", wrong_type);
+  EXPECT_EQ(rejected->error(),
+            "invalid args `signature` for command `orvik_update_install`: invalid type: integer "
+            "`5`, expected a string");
+  for (const Json& absent : {Json::object(), Json{{"signature", nullptr}},
+                             Json{{"signature", "untrusted comment: x"}}}) {
+    EXPECT_EQ(run("orvik_update_install", absent)->error(), "incomplete download") << absent;
+  }
 }
 
 }  // namespace

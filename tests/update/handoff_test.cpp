@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "minisign_keys.h"
 #include "update/download.h"
 #include "update_test_support.h"
 
@@ -17,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::encode_base64;
+using testing::MinisignKey;
 using testing::read_file;
 using testing::RecordingAppHandle;
 using testing::ScopedEnv;
@@ -177,6 +179,102 @@ TEST_F(HandoffTest, WithoutRunLoopTheProcessCleansUpAndEndsWithZero) {
         std::exit(3);
       },
       ::testing::ExitedWithCode(0), "cleanup before exit");
+}
+
+// With a release key: the download's own checks, then the signature.
+class SignedHandoffTest : public HandoffTest {
+ protected:
+  // Downloads a recording script as `name` and signs what was downloaded.
+  std::string download_signed(const std::string& name, std::vector<std::string> kind = {}) {
+    const std::string path = download(name, recording_script(), std::nullopt);
+    signature_ = key_.sign(path, std::move(kind));
+    return path;
+  }
+
+  InstallerCheck signed_with(std::optional<std::string> signature) const {
+    return InstallerCheck{&release_key_, std::move(signature)};
+  }
+
+  // Nothing was started, the application goes on and the file is as it was.
+  void expect_refused_untouched(const std::string& path, fs::perms mode,
+                                const std::string& content) {
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(fs::exists(marker_));
+    EXPECT_TRUE(app_->wait_for_exit_requests(1, 0ms).empty());
+    EXPECT_EQ(mode_of(path), mode);
+    EXPECT_EQ(read_file(path), content);
+    std::lock_guard<std::mutex> guard(slot_.lock);
+    EXPECT_EQ(slot_.path, path);
+  }
+
+  MinisignKey key_{temp_.path(), "release"};
+  ReleaseKey release_key_ = key_.release_key();
+  std::string signature_;
+};
+
+TEST_F(SignedHandoffTest, DownloadChecksComeFirstThenAMissingOrBadSignatureRefuses) {
+  EXPECT_EQ(install(slot_, app_, signed_with(std::nullopt)).error(), "no download in progress");
+  const std::string path = begin(slot_, "Setup.AppImage", 100).value();
+  EXPECT_EQ(install(slot_, app_, signed_with(std::nullopt)).error(), "incomplete download");
+  RecordingAppHandle sink;
+  ASSERT_TRUE(chunk(slot_, encode_base64("#!/bin/sh\n"), sink).has_value());
+  EXPECT_EQ(install(slot_, app_, signed_with(std::nullopt)).error(), "size mismatch");
+
+  const std::string good_path = download_signed("Setup.AppImage");
+  ASSERT_EQ(good_path, path);
+  const std::string content = read_file(path);
+  const fs::perms mode = mode_of(path);
+  ASSERT_EQ(mode & fs::perms::owner_exec, fs::perms::none);
+
+  EXPECT_EQ(install(slot_, app_, signed_with(std::nullopt)).error(), "missing signature");
+  const fs::path other = temp_.path() / "other";
+  write_file(other, content + "\n");
+  for (const std::string& bad : {std::string(), key_.sign(other), std::string("\xff\xfe")}) {
+    EXPECT_EQ(install(slot_, app_, signed_with(bad)).error(), "bad signature");
+  }
+  expect_refused_untouched(path, mode, content);
+
+  // Changed on disk after signing: refused, and still not made executable.
+  write_file(path, content.substr(0, content.size() - 1) + " ");
+  EXPECT_EQ(install(slot_, app_, signed_with(signature_)).error(), "bad signature");
+  expect_refused_untouched(path, mode, content.substr(0, content.size() - 1) + " ");
+}
+
+TEST_F(SignedHandoffTest, SignedInstallersOfEveryKindStart) {
+  for (const std::vector<std::string>& kind : {std::vector<std::string>{},  // prehashed
+                                               std::vector<std::string>{"-l"}}) {
+    const std::string path = download_signed("Setup.AppImage", kind);
+    EXPECT_EQ(install(slot_, app_, signed_with(signature_)).value(), path);
+    EXPECT_EQ(mode_of(path), static_cast<fs::perms>(0755));
+    EXPECT_EQ(wait_for_file(marker_), "");
+    fs::remove(marker_);
+  }
+
+  // A setup .exe keeps its mode, so it runs only once made runnable outside.
+  const std::string exe = download_signed("Setup.EXE");
+  EXPECT_EQ(install(slot_, app_, signed_with(signature_)).error(),
+            "Permission denied (os error 13)");
+  fs::permissions(exe, fs::perms::owner_exec, fs::perm_options::add);
+  EXPECT_EQ(install(slot_, app_, signed_with(signature_)).value(), exe);
+  EXPECT_EQ(wait_for_file(marker_), "/S\n/UPDATE\n/R\n");
+  fs::remove(marker_);
+
+  const fs::path bin = temp_.path() / "bin";
+  fs::create_directory(bin);
+  write_file(bin / "xdg-open", recording_script());
+  fs::permissions(bin / "xdg-open", static_cast<fs::perms>(0755));
+  ScopedEnv path_env("PATH", bin.string() + ":/usr/bin:/bin");
+  const std::string deb = download_signed("app-2.0.deb");
+  EXPECT_EQ(install(slot_, app_, signed_with(std::nullopt)).error(), "missing signature");
+  EXPECT_FALSE(fs::exists(marker_));
+  EXPECT_EQ(install(slot_, app_, signed_with(signature_)).value(), deb);
+  EXPECT_EQ(wait_for_file(marker_), deb + "\n");
+}
+
+TEST_F(HandoffTest, WithoutAKeyAnySignatureIsIgnored) {
+  const std::string path = download("Setup.AppImage", recording_script(), std::nullopt);
+  EXPECT_EQ(install(slot_, app_, InstallerCheck{nullptr, "not a signature"}).value(), path);
+  EXPECT_EQ(wait_for_file(marker_), "");
 }
 
 }  // namespace
