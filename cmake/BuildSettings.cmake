@@ -40,31 +40,7 @@ message(STATUS "Product domain: ${ORVIK_PRODUCT_DOMAIN}; panel host: ${ORVIK_PAN
 set(ORVIK_UPDATE_PUBLIC_KEY "" CACHE STRING
   "minisign public key (the base64 line of minisign.pub) that installers must be signed with; empty: no check")
 
-# orvik_check_update_public_key(<value> <what>): fails the configure step
-# unless <value> is empty or the one base64 line of a minisign public key:
-# 42 bytes ("Ed", an 8-byte key id, a 32-byte Ed25519 key) are exactly 56
-# characters without padding, and "Ed" makes them begin with "RW" and one of
-# Q, R, S, T.
-function(orvik_check_update_public_key value what)
-  if(value STREQUAL "")
-    return()
-  endif()
-  if(NOT value MATCHES "^RW[QRST][A-Za-z0-9+/]*$")
-    set(valid FALSE)
-  else()
-    string(LENGTH "${value}" length)
-    if(length EQUAL 56)
-      set(valid TRUE)
-    else()
-      set(valid FALSE)
-    endif()
-  endif()
-  if(NOT valid)
-    message(FATAL_ERROR "${what} '${value}' is not a minisign public key: give the second line of the "
-      "file that `minisign -G` wrote (56 characters, beginning with RW), or nothing to start "
-      "installers unchecked")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/UpdatePublicKey.cmake)
 orvik_check_update_public_key("${ORVIK_UPDATE_PUBLIC_KEY}" ORVIK_UPDATE_PUBLIC_KEY)
 if(ORVIK_UPDATE_PUBLIC_KEY STREQUAL "")
   message(STATUS "Installers: started unchecked (no ORVIK_UPDATE_PUBLIC_KEY)")
