@@ -46,7 +46,8 @@ test to fail with its own traceback before ctest kills it):
                                          variants that tests/e2e/CMakeLists.txt makes
                                          (programs/orvik-pexa-web-<variant>: embedded,
                                          ftp, capitals, http, https-colon,
-                                         http-no-path, default)
+                                         http-no-path, default, and signed: the
+                                         default address with a release key)
     e2e.start(variant="", args=(), env=None, unset=(), display=True) -> App
     e2e.x                                xlib.Display on the test's display (x11 only)
     e2e.session_bus(env=None) -> address  a private session bus (dbus-daemon
@@ -88,7 +89,8 @@ Process helpers: processes() -> {pid: (ppid, state)}, children(pid) ->
 Environment from ctest: ORVIK_E2E_PROGRAMS (directory of the variant builds),
 ORVIK_E2E_PROGRAM (the configured build), ORVIK_E2E_SOURCE_DIR,
 ORVIK_E2E_BUILD_DIR, ORVIK_PANEL_HOST, ORVIK_PRODUCT_DOMAIN, ORVIK_E2E_TIMEOUT
-(the test's ctest time-out in seconds; 240 if unset).
+(the test's ctest time-out in seconds; 240 if unset), ORVIK_E2E_RELEASE_KEY
+(the minisign secret key of the signed variant).
 Exit code 77 means skipped (no unshare / not allowed / a tool missing); with
 ORVIK_NO_SKIP=1 (the set-up script's test run) those cases fail instead.
 """
