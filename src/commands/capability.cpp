@@ -32,9 +32,8 @@ shell::AccessPolicy build_access_policy(std::string_view panel_host,
   // for local content and two https origins, in the window "main" only.
   std::vector<std::string> allowed_names;
   for (const Permission& permission : application_permission_manifest().permissions) {
-    if (permission.identifier.starts_with("allow-")) {
-      allowed_names.insert(allowed_names.end(), permission.allows.begin(), permission.allows.end());
-    }
+    if (permission.effect == Permission::Effect::kAllow)
+      allowed_names.push_back(permission.command);
   }
   for (std::string& name : shell::default_builtin_permissions()) {
     allowed_names.push_back(std::move(name));

@@ -108,7 +108,15 @@ constexpr auto kCommands = std::to_array<CommandRow>({
     {"orvik_update_install", orvik_update_install},
 });
 
+constexpr auto kCommandNames = [] {
+  std::array<std::string_view, kCommands.size()> names;
+  for (std::size_t i = 0; i < kCommands.size(); ++i) names[i] = kCommands[i].name;
+  return names;
+}();
+
 }  // namespace
+
+std::span<const std::string_view> command_names() { return kCommandNames; }
 
 std::optional<Outcome> dispatch(const Invocation& request, CommandContext& context) {
   // Whole name, byte for byte: no case folding, trimming or prefixes.

@@ -1,23 +1,23 @@
 #include "commands/permission_manifest.h"
 
 #include <algorithm>
-#include <array>
+
+#include "commands/command_table.h"
 
 namespace orvik::commands {
 namespace {
 
-constexpr std::array<std::string_view, 6> kNativeCommands = {
-    "orvik_update_begin", "orvik_update_chunk", "orvik_update_install",
-    "tts_available",      "tts_speak",          "tts_stop",
-};
-
 PermissionManifest build_manifest() {
+  const auto table = command_names();
+  std::vector<std::string_view> commands(table.begin(), table.end());
+  std::sort(commands.begin(), commands.end());
   PermissionManifest manifest;
-  for (std::string_view command : kNativeCommands) {
-    manifest.permissions.push_back({permission_identifier("allow", command), {std::string(command)}, {}});
-  }
-  for (std::string_view command : kNativeCommands) {
-    manifest.permissions.push_back({permission_identifier("deny", command), {}, {std::string(command)}});
+  for (auto [prefix, effect] : {std::pair{"allow", Permission::Effect::kAllow},
+                                std::pair{"deny", Permission::Effect::kDeny}}) {
+    for (std::string_view command : commands) {
+      manifest.permissions.push_back(
+          {permission_identifier(prefix, command), effect, std::string(command)});
+    }
   }
   return manifest;
 }
@@ -29,12 +29,6 @@ std::string permission_identifier(std::string_view prefix, std::string_view comm
   std::replace(identifier.begin() + static_cast<std::ptrdiff_t>(prefix.size()), identifier.end(),
                '_', '-');
   return identifier;
-}
-
-const Permission* PermissionManifest::find(std::string_view identifier) const {
-  auto it = std::find_if(permissions.begin(), permissions.end(),
-                         [&](const Permission& p) { return p.identifier == identifier; });
-  return it == permissions.end() ? nullptr : &*it;
 }
 
 const PermissionManifest& application_permission_manifest() {

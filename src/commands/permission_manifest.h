@@ -1,9 +1,8 @@
 #pragma once
 // The program's permission manifest: an allow and a deny permission for each
-// native command, named "allow-"/"deny-" and the command with hyphens for
-// underscores.
+// native command of the command table, named "allow-"/"deny-" and the command
+// with hyphens for underscores.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,19 +10,16 @@
 namespace orvik::commands {
 
 struct Permission {
+  enum class Effect { kAllow, kDeny };
   std::string identifier;
-  std::vector<std::string> allows;
-  std::vector<std::string> denies;
+  Effect effect = Effect::kAllow;
+  std::string command;  // each permission names exactly one
 };
 
 struct PermissionManifest {
-  std::vector<Permission> permissions;
-  std::optional<std::vector<std::string>> default_set;  // identifiers; none here
-
-  const Permission* find(std::string_view identifier) const;
+  std::vector<Permission> permissions;  // allows, then denies, by command name
 };
 
-// The twelve permissions over the six native commands.
 const PermissionManifest& application_permission_manifest();
 
 // "tts_speak" -> "allow-tts-speak" (or "deny-...").

@@ -8,12 +8,12 @@
 
 #include "shell/builtins/builtin_table.h"
 #include "shell/core/ipc_event_hub.h"
-#include "shell/ipc_navigation_guard.h"
 #include "shell/core/ipc_origin.h"
 #include "shell/core/ipc_request_target.h"
 #include "shell/core/json_payload.h"
-#include "shell/page_interface_script.h"
 #include "shell/core/request_router.h"
+#include "shell/ipc_navigation_guard.h"
+#include "shell/page_interface_script.h"
 
 namespace shell {
 namespace {
@@ -77,11 +77,14 @@ struct ViewLabels {
 
 struct Ipc::Impl {
   IpcConfig config;
-  SharedState own_state;  // when the configuration brings none
   std::map<WebKitWebView*, ViewLabels> views;
   EventHub events;
 
-  explicit Impl(IpcConfig c) : config(std::move(c)) {}
+  explicit Impl(IpcConfig c) : config(std::move(c)) {
+    // A shell without them could answer nothing: a fault of the program.
+    if (config.policy == nullptr || config.state == nullptr)
+      g_error("Ipc needs a policy and a state");
+  }
 
   ~Impl() {
     for (auto& [view, labels] : views) {
@@ -166,11 +169,8 @@ void Ipc::Impl::handle(WebKitURISchemeRequest* request) {
                         .origin = std::move(*origin)};
   // The policy comes before the payload is even read: a refused page gets
   // the same answer whatever it sends.
-  if (config.policy == nullptr ||
-      config.policy->resolve(invocation.command, invocation.window_label, invocation.webview_label,
-                             invocation.origin) == nullptr) {
-    answer(request, kStatusRejected, Json("Command " + invocation.command + " not allowed by ACL"),
-           origin_header);
+  if (auto refusal = policy_refusal(invocation, *config.policy)) {
+    answer(request, kStatusRejected, Json(std::move(*refusal)), origin_header);
     return;
   }
   auto body = read_body(request);
@@ -199,8 +199,7 @@ void Ipc::Impl::handle(WebKitURISchemeRequest* request) {
   const BuiltinRunner builtins = [&](const Invocation& r) {
     return run_builtin(r, builtin_context);
   };
-  CommandContext command_context{.state = config.state != nullptr ? *config.state : own_state,
-                                 .app = config.app};
+  CommandContext command_context{.state = *config.state, .app = config.app};
   const Outcome outcome =
       route_request(invocation, *config.policy, builtins, config.handler, command_context);
   answer_outcome(request, outcome, origin_header);

@@ -16,14 +16,14 @@
 namespace shell {
 
 struct IpcConfig {
-  const AccessPolicy* policy = nullptr;  // outlives the Ipc
+  const AccessPolicy* policy = nullptr;  // required; outlives the Ipc
   CommandHandler handler;
-  const Identity* identity = nullptr;    // outlives the Ipc; for app.name and friends
-  std::string data_dir;                  // for the path queries
+  const Identity* identity = nullptr;  // outlives the Ipc; for app.name and friends
+  std::string data_dir;                // for the path queries
   std::string cache_dir;
-  SharedState* state = nullptr;          // outlives the Ipc
+  SharedState* state = nullptr;  // required; outlives the Ipc
   std::shared_ptr<AppHandle> app;
-  std::string local_scheme;              // the scheme of the shell's local content
+  std::string local_scheme;  // the scheme of the shell's local content
 };
 
 class Ipc {

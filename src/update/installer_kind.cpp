@@ -1,5 +1,6 @@
 #include "update/installer_kind.h"
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "update/installer_name.h"
 
@@ -7,7 +8,7 @@ namespace orvik::update {
 
 InstallerKind installer_kind(const std::string& path) {
   const std::size_t separator = path.find_last_of('/');
-  const std::string name = ascii_lower(
+  const std::string name = base::ascii_lower(
       base::repair_utf8(separator == std::string::npos ? path : path.substr(separator + 1)));
   if (name.ends_with(".exe") || name.ends_with(".msi")) return InstallerKind::windows_setup;
   if (name.ends_with(".appimage")) return InstallerKind::app_image;

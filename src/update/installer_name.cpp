@@ -2,15 +2,13 @@
 
 #include <array>
 
+#include "base/ascii.h"
 #include "update/update_errors.h"
 
 namespace orvik::update {
 namespace {
 
-bool is_kept(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_';
-}
+bool is_kept(char c) { return base::is_ascii_alphanumeric(c) || c == '-' || c == '.' || c == '_'; }
 
 // The page may send a Windows or a POSIX path; only the last part names the file.
 std::string_view last_component(std::string_view name) {
@@ -22,14 +20,6 @@ constexpr std::array<std::string_view, 4> kInstallerSuffixes = {".exe", ".msi", 
                                                                 ".deb"};
 
 }  // namespace
-
-std::string ascii_lower(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
 
 base::Expected<std::string, std::string> clean_installer_name(std::string_view proposed) {
   std::string cleaned;
@@ -44,7 +34,7 @@ base::Expected<std::string, std::string> clean_installer_name(std::string_view p
     return base::Unexpected(std::string(kBadInstallerName));
   }
 
-  std::string lowered = ascii_lower(cleaned);
+  std::string lowered = base::ascii_lower(cleaned);
   for (std::string_view suffix : kInstallerSuffixes) {
     if (lowered.ends_with(suffix)) return cleaned;
   }

@@ -17,7 +17,4 @@ inline constexpr std::size_t kMaxInstallerNameLength = 128;
 // "unsupported installer kind".
 base::Expected<std::string, std::string> clean_installer_name(std::string_view proposed);
 
-// ASCII lower-casing, used for the suffix tests.
-std::string ascii_lower(std::string_view text);
-
 }  // namespace orvik::update

@@ -1,13 +1,14 @@
 #include "url/idna.h"
 
-#include "url/uts46_overrides.h"
-
 #include <unicode/uidna.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
+
+#include "base/ascii.h"
+#include "url/uts46_overrides.h"
 
 namespace url {
 namespace {
@@ -23,10 +24,10 @@ const UIDNA* uts46() {
     // CheckBidi and CheckJoiners on, nontransitional; UseSTD3ASCIIRules off
     // (no flag). CheckHyphens and VerifyDnsLength are off: their errors are
     // filtered below, as ICU always reports them.
-    UIDNA* idna = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
-                                      UIDNA_NONTRANSITIONAL_TO_ASCII |
-                                      UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                                  &status);
+    UIDNA* idna =
+        uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
+                            UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                        &status);
     return std::unique_ptr<UIDNA, UidnaCloser>(U_SUCCESS(status) ? idna : nullptr);
   }();
   return instance.get();
@@ -39,8 +40,19 @@ constexpr std::uint32_t kIgnoredErrors =
 bool is_forbidden_domain_code_point(unsigned char c) {
   if (c <= 0x20 || c == 0x7F) return true;
   switch (c) {
-    case '#': case '%': case '/': case ':': case '<': case '>': case '?': case '@':
-    case '[': case '\\': case ']': case '^': case '|':
+    case '#':
+    case '%':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
       return true;
     default:
       return false;
@@ -56,9 +68,7 @@ base::Expected<std::string, ParseError> domain_to_ascii(std::string_view domain)
   if (ascii) {
     // An ASCII domain is only lower-cased; its labels are not validated.
     result.assign(domain);
-    for (char& c : result) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : result) c = base::to_ascii_lower(c);
   } else {
     const UIDNA* idna = uts46();
     if (idna == nullptr) return base::Unexpected(ParseError::kDomainToAscii);

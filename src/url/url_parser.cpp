@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "url/host.h"
 #include "url/percent_encode.h"
@@ -15,14 +16,13 @@ namespace {
 
 constexpr int kEof = -1;
 
-bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
-char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+using base::is_ascii_alpha;
+using base::is_ascii_digit;
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (to_lower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+    if (base::to_ascii_lower(static_cast<unsigned char>(a[i])) != b[i]) return false;
   }
   return true;
 }
@@ -127,18 +127,6 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
 
 }  // namespace
 
-bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
-}
-
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
-}
-
 bool UrlRecord::is_special() const { return is_special_scheme(scheme); }
 
 base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input,
@@ -162,12 +150,13 @@ base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input
   };
 
   for (std::ptrdiff_t pointer = 0;; ++pointer) {
-    const int c = pointer < size ? static_cast<unsigned char>(input[static_cast<std::size_t>(pointer)])
-                                 : kEof;
+    const int c = pointer < size
+                      ? static_cast<unsigned char>(input[static_cast<std::size_t>(pointer)])
+                      : kEof;
     switch (state) {
       case State::kSchemeStart:
         if (is_ascii_alpha(c)) {
-          buffer.push_back(to_lower(c));
+          buffer.push_back(base::to_ascii_lower(c));
           state = State::kScheme;
         } else if (!state_override) {
           state = State::kNoScheme;
@@ -179,7 +168,7 @@ base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input
 
       case State::kScheme:
         if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
-          buffer.push_back(to_lower(c));
+          buffer.push_back(base::to_ascii_lower(c));
         } else if (c == ':') {
           if (state_override) {
             const bool buffer_special = is_special_scheme(buffer);

@@ -1,5 +1,6 @@
 #include "url/url_pattern.h"
 
+#include "url/special_scheme.h"
 #include "url/url.h"
 #include "url/url_pattern_canonicalize.h"
 #include "url/url_pattern_parts.h"
@@ -12,9 +13,6 @@ using pattern::Canonical;
 using Kind = UrlPatternError::Kind;
 
 enum class InitType { kPattern, kUrl };
-
-constexpr std::array<std::string_view, 6> kSpecialSchemes = {"ftp", "file", "http",
-                                                             "https", "ws", "wss"};
 
 base::Unexpected<UrlPatternError> error(Kind kind, std::string message) {
   return base::Unexpected(UrlPatternError{kind, std::move(message)});
@@ -80,21 +78,24 @@ base::Expected<UrlPatternInit, UrlPatternError> process_init(const UrlPatternIni
   if (init.protocol) {
     std::string_view value = *init.protocol;
     if (!value.empty() && value.back() == ':') value.remove_suffix(1);
-    if (!apply(result.protocol, as_url ? pattern::canonicalize_protocol(value)
-                                       : Canonical(std::string(value)))) {
+    if (!apply(result.protocol,
+               as_url ? pattern::canonicalize_protocol(value) : Canonical(std::string(value)))) {
       return failed("protocol");
     }
   }
-  if (init.username && !apply(result.username, as_url ? pattern::canonicalize_username(*init.username)
-                                                      : Canonical(*init.username))) {
+  if (init.username &&
+      !apply(result.username,
+             as_url ? pattern::canonicalize_username(*init.username) : Canonical(*init.username))) {
     return failed("username");
   }
-  if (init.password && !apply(result.password, as_url ? pattern::canonicalize_password(*init.password)
-                                                      : Canonical(*init.password))) {
+  if (init.password &&
+      !apply(result.password,
+             as_url ? pattern::canonicalize_password(*init.password) : Canonical(*init.password))) {
     return failed("password");
   }
-  if (init.hostname && !apply(result.hostname, as_url ? pattern::canonicalize_hostname(*init.hostname)
-                                                      : Canonical(*init.hostname))) {
+  if (init.hostname &&
+      !apply(result.hostname,
+             as_url ? pattern::canonicalize_hostname(*init.hostname) : Canonical(*init.hostname))) {
     return failed("hostname");
   }
   if (init.port) {
@@ -124,16 +125,16 @@ base::Expected<UrlPatternInit, UrlPatternError> process_init(const UrlPatternIni
   if (init.search) {
     std::string_view value = *init.search;
     if (!value.empty() && value.front() == '?') value.remove_prefix(1);
-    if (!apply(result.search, as_url ? pattern::canonicalize_search(value)
-                                     : Canonical(std::string(value)))) {
+    if (!apply(result.search,
+               as_url ? pattern::canonicalize_search(value) : Canonical(std::string(value)))) {
       return failed("search");
     }
   }
   if (init.hash) {
     std::string_view value = *init.hash;
     if (!value.empty() && value.front() == '#') value.remove_prefix(1);
-    if (!apply(result.hash, as_url ? pattern::canonicalize_hash(value)
-                                   : Canonical(std::string(value)))) {
+    if (!apply(result.hash,
+               as_url ? pattern::canonicalize_hash(value) : Canonical(std::string(value)))) {
       return failed("hash");
     }
   }
@@ -153,9 +154,9 @@ const char* component_name(std::size_t index) {
 
 UrlPatternInit url_defaults() {
   UrlPatternInit defaults;
-  for (auto* field : {&defaults.protocol, &defaults.username, &defaults.password,
-                      &defaults.hostname, &defaults.port, &defaults.pathname, &defaults.search,
-                      &defaults.hash}) {
+  for (auto* field :
+       {&defaults.protocol, &defaults.username, &defaults.password, &defaults.hostname,
+        &defaults.port, &defaults.pathname, &defaults.search, &defaults.hash}) {
     field->emplace();
   }
   return defaults;
@@ -175,7 +176,8 @@ base::Expected<UrlPattern, UrlPatternError> UrlPattern::compile(
   auto init = parse_constructor_string_checked(input);
   if (!init) return base::Unexpected(std::move(init.error()));
   if (!base_url && !init->protocol) {
-    return error(Kind::kInvalid, "a relative pattern needs a base URL: '" + std::string(input) + "'");
+    return error(Kind::kInvalid,
+                 "a relative pattern needs a base URL: '" + std::string(input) + "'");
   }
   if (base_url) init->base_url = std::string(*base_url);
   return compile(*init, options);
@@ -192,7 +194,8 @@ base::Expected<UrlPattern, UrlPatternError> UrlPattern::compile(const UrlPattern
     if (!*field) field->emplace("*");
   }
   if (const auto port = default_port(*processed->protocol);
-      port && is_special_scheme(*processed->protocol) && *processed->port == std::to_string(*port)) {
+      port && is_special_scheme(*processed->protocol) &&
+      *processed->port == std::to_string(*port)) {
     processed->port->clear();
   }
 
@@ -202,15 +205,15 @@ base::Expected<UrlPattern, UrlPatternError> UrlPattern::compile(const UrlPattern
   pattern::Options pathname_options{"/", "/", options.ignore_case};
 
   UrlPattern result;
-  const auto compile_component = [&](std::size_t index, pattern::EncodingCallback encode,
-                                     const pattern::Options& component_options)
-      -> base::Expected<base::Ok, UrlPatternError> {
+  const auto compile_component =
+      [&](std::size_t index, pattern::EncodingCallback encode,
+          const pattern::Options& component_options) -> base::Expected<base::Ok, UrlPatternError> {
     const std::string& text = **fields[index];
     auto parts = pattern::parse_pattern_string(text, component_options, encode);
     if (!parts) {
       UrlPatternError failure = std::move(parts.error());
-      failure.message = std::string(component_name(index)) + " pattern '" + text + "': " +
-                        failure.message;
+      failure.message =
+          std::string(component_name(index)) + " pattern '" + text + "': " + failure.message;
       return base::Unexpected(std::move(failure));
     }
     for (const auto& part : *parts) {
@@ -227,13 +230,16 @@ base::Expected<UrlPattern, UrlPatternError> UrlPattern::compile(const UrlPattern
 
   using C = UrlPatternComponent;
   const auto at = [](C c) { return static_cast<std::size_t>(c); };
-  if (auto r = compile_component(at(C::kProtocol), pattern::canonicalize_protocol, default_options); !r) {
+  if (auto r = compile_component(at(C::kProtocol), pattern::canonicalize_protocol, default_options);
+      !r) {
     return base::Unexpected(std::move(r.error()));
   }
-  if (auto r = compile_component(at(C::kUsername), pattern::canonicalize_username, default_options); !r) {
+  if (auto r = compile_component(at(C::kUsername), pattern::canonicalize_username, default_options);
+      !r) {
     return base::Unexpected(std::move(r.error()));
   }
-  if (auto r = compile_component(at(C::kPassword), pattern::canonicalize_password, default_options); !r) {
+  if (auto r = compile_component(at(C::kPassword), pattern::canonicalize_password, default_options);
+      !r) {
     return base::Unexpected(std::move(r.error()));
   }
   const auto hostname_encoding = is_ipv6_hostname_pattern(*processed->hostname)
@@ -246,15 +252,17 @@ base::Expected<UrlPattern, UrlPatternError> UrlPattern::compile(const UrlPattern
     return base::Unexpected(std::move(r.error()));
   }
   bool special = false;
-  for (std::string_view scheme : kSpecialSchemes) {
-    special = special || result.components_[at(C::kProtocol)].matcher.test(scheme);
+  for (const SpecialScheme& scheme : kSpecialSchemes) {
+    special = special || result.components_[at(C::kProtocol)].matcher.test(scheme.name);
   }
-  auto pathname = special ? compile_component(at(C::kPathname), pattern::canonicalize_pathname,
-                                              pathname_options)
-                          : compile_component(at(C::kPathname),
-                                              pattern::canonicalize_opaque_pathname, default_options);
+  auto pathname =
+      special
+          ? compile_component(at(C::kPathname), pattern::canonicalize_pathname, pathname_options)
+          : compile_component(at(C::kPathname), pattern::canonicalize_opaque_pathname,
+                              default_options);
   if (!pathname) return base::Unexpected(std::move(pathname.error()));
-  if (auto r = compile_component(at(C::kSearch), pattern::canonicalize_search, default_options); !r) {
+  if (auto r = compile_component(at(C::kSearch), pattern::canonicalize_search, default_options);
+      !r) {
     return base::Unexpected(std::move(r.error()));
   }
   if (auto r = compile_component(at(C::kHash), pattern::canonicalize_hash, default_options); !r) {
@@ -290,9 +298,14 @@ namespace {
 
 // The values to match of a parsed URL, as views into it.
 std::array<std::string_view, kUrlPatternComponentCount> url_values(const Url& url) {
-  return {url.scheme(),   url.username(), url.password(),
-          url.hostname(), url.port(),     url.pathname(),
-          url.query().value_or(std::string_view()), url.fragment().value_or(std::string_view())};
+  return {url.scheme(),
+          url.username(),
+          url.password(),
+          url.hostname(),
+          url.port(),
+          url.pathname(),
+          url.query().value_or(std::string_view()),
+          url.fragment().value_or(std::string_view())};
 }
 
 std::optional<Url> parse_input(std::string_view input, std::optional<std::string_view> base_url) {

@@ -1,5 +1,6 @@
 #include "url/url_pattern_canonicalize.h"
 
+#include "base/ascii.h"
 #include "url/percent_encode.h"
 #include "url/url.h"
 #include "url/url_record.h"
@@ -8,9 +9,9 @@ namespace url::pattern {
 namespace {
 
 base::Unexpected<UrlPatternError> invalid(std::string_view what, std::string_view value) {
-  return base::Unexpected(UrlPatternError{UrlPatternError::Kind::kInvalid,
-                                          "invalid " + std::string(what) + " '" +
-                                              std::string(value) + "'"});
+  return base::Unexpected(
+      UrlPatternError{UrlPatternError::Kind::kInvalid,
+                      "invalid " + std::string(what) + " '" + std::string(value) + "'"});
 }
 
 // The record of "https://dummy.invalid/", which each component is fed into.
@@ -54,9 +55,10 @@ Canonical canonicalize_ipv6_hostname(std::string_view value) {
   std::string out;
   out.reserve(value.size());
   for (char c : value) {
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex && c != '[' && c != ']' && c != ':') return invalid("IPv6 hostname", value);
-    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (!base::is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':') {
+      return invalid("IPv6 hostname", value);
+    }
+    out += base::to_ascii_lower(c);
   }
   return out;
 }

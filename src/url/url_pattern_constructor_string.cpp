@@ -2,6 +2,7 @@
 // such as "https://*.example.test/app/*" into its component patterns.
 #include <array>
 
+#include "url/special_scheme.h"
 #include "url/url_pattern.h"
 #include "url/url_pattern_canonicalize.h"
 #include "url/url_pattern_parts.h"
@@ -14,8 +15,19 @@ namespace {
 using pattern::Token;
 using pattern::TokenType;
 
-enum class State { kInit, kProtocol, kAuthority, kUsername, kPassword, kHostname, kPort,
-                   kPathname, kSearch, kHash, kDone };
+enum class State {
+  kInit,
+  kProtocol,
+  kAuthority,
+  kUsername,
+  kPassword,
+  kHostname,
+  kPort,
+  kPathname,
+  kSearch,
+  kHash,
+  kDone
+};
 
 class ConstructorStringParser {
  public:
@@ -183,15 +195,24 @@ class ConstructorStringParser {
 
   std::optional<std::string>* field(State state) {
     switch (state) {
-      case State::kProtocol: return &result_.protocol;
-      case State::kUsername: return &result_.username;
-      case State::kPassword: return &result_.password;
-      case State::kHostname: return &result_.hostname;
-      case State::kPort: return &result_.port;
-      case State::kPathname: return &result_.pathname;
-      case State::kSearch: return &result_.search;
-      case State::kHash: return &result_.hash;
-      default: return nullptr;
+      case State::kProtocol:
+        return &result_.protocol;
+      case State::kUsername:
+        return &result_.username;
+      case State::kPassword:
+        return &result_.password;
+      case State::kHostname:
+        return &result_.hostname;
+      case State::kPort:
+        return &result_.port;
+      case State::kPathname:
+        return &result_.pathname;
+      case State::kSearch:
+        return &result_.search;
+      case State::kHash:
+        return &result_.hash;
+      default:
+        return nullptr;
     }
   }
 
@@ -200,8 +221,8 @@ class ConstructorStringParser {
     if (state_ != State::kInit && new_state != State::kDone) {
       const bool before_hostname = state_ == State::kProtocol || state_ == State::kAuthority ||
                                    state_ == State::kUsername || state_ == State::kPassword;
-      const bool before_pathname = before_hostname || state_ == State::kHostname ||
-                                   state_ == State::kPort;
+      const bool before_pathname =
+          before_hostname || state_ == State::kHostname || state_ == State::kPort;
       if (before_hostname &&
           (new_state == State::kPort || new_state == State::kPathname ||
            new_state == State::kSearch || new_state == State::kHash) &&
@@ -225,19 +246,19 @@ class ConstructorStringParser {
 
   base::Expected<base::Ok, UrlPatternError> compute_protocol_matches_special_scheme() {
     const std::string protocol = make_component_string();
-    auto parts = pattern::parse_pattern_string(protocol, pattern::Options{},
-                                               pattern::canonicalize_protocol);
+    auto parts =
+        pattern::parse_pattern_string(protocol, pattern::Options{}, pattern::canonicalize_protocol);
     if (!parts) return base::Unexpected(std::move(parts.error()));
     for (const auto& part : *parts) {
       if (part.type == pattern::PartType::kRegexp) {
-        return base::Unexpected(UrlPatternError{
-            UrlPatternError::Kind::kUnsupported,
-            "regular-expression groups are not supported: '(" + part.value + ")'"});
+        return base::Unexpected(
+            UrlPatternError{UrlPatternError::Kind::kUnsupported,
+                            "regular-expression groups are not supported: '(" + part.value + ")'"});
       }
     }
     const pattern::ComponentMatcher matcher(std::move(*parts), pattern::Options{});
-    for (std::string_view scheme : {"http", "https", "ws", "wss", "ftp", "file"}) {
-      if (matcher.test(scheme)) {
+    for (const SpecialScheme& scheme : kSpecialSchemes) {
+      if (matcher.test(scheme.name)) {
         protocol_matches_special_scheme_ = true;
         break;
       }

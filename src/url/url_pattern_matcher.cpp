@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/ascii.h"
+
 namespace url::pattern {
 namespace {
 
@@ -20,8 +22,6 @@ class Continuation {
   void* object_;
   bool (*call_)(void*, std::size_t);
 };
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::size_t code_point_length(unsigned char lead) {
   if (lead < 0xC0) return 1;
@@ -50,7 +50,8 @@ class Matching {
     if (value.size() > text_.size() - position) return std::string_view::npos;
     for (std::size_t i = 0; i < value.size(); ++i) {
       const char a = text_[position + i], b = value[i];
-      if (a != b && !(ignore_case_ && fold(a) == fold(b))) return std::string_view::npos;
+      if (a != b && !(ignore_case_ && base::to_ascii_lower(a) == base::to_ascii_lower(b)))
+        return std::string_view::npos;
     }
     return position + value.size();
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/ascii.h"
 #include "url/url_pattern_tokenizer.h"
 
 namespace url::pattern {
@@ -65,8 +66,8 @@ class PatternParser {
       }
       if (!flush_pending()) return base::Unexpected(std::move(error_));
       if (try_consume(TokenType::kEnd) == nullptr) {
-        return base::Unexpected(invalid("unexpected '" + std::string(tokens_[index_].value) +
-                                        "' in the pattern"));
+        return base::Unexpected(
+            invalid("unexpected '" + std::string(tokens_[index_].value) + "' in the pattern"));
       }
     }
     return std::move(parts_);
@@ -181,8 +182,6 @@ class PatternParser {
   UrlPatternError error_;
 };
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
 char32_t first_code_point(std::string_view text) {
   std::size_t length = 0;
   return code_point_at(text, 0, length);
@@ -190,10 +189,14 @@ char32_t first_code_point(std::string_view text) {
 
 std::string_view modifier_text(Modifier modifier) {
   switch (modifier) {
-    case Modifier::kNone: return "";
-    case Modifier::kOptional: return "?";
-    case Modifier::kZeroOrMore: return "*";
-    case Modifier::kOneOrMore: return "+";
+    case Modifier::kNone:
+      return "";
+    case Modifier::kOptional:
+      return "?";
+    case Modifier::kZeroOrMore:
+      return "*";
+    case Modifier::kOneOrMore:
+      return "+";
   }
   return "";
 }
@@ -211,8 +214,9 @@ std::string escape_with_backslash(std::string_view input, std::string_view speci
 
 }  // namespace
 
-base::Expected<std::vector<Part>, UrlPatternError> parse_pattern_string(
-    std::string_view input, const Options& options, EncodingCallback encode) {
+base::Expected<std::vector<Part>, UrlPatternError> parse_pattern_string(std::string_view input,
+                                                                        const Options& options,
+                                                                        EncodingCallback encode) {
   auto tokens = tokenize(input, TokenizePolicy::kStrict);
   if (!tokens) return base::Unexpected(std::move(tokens.error()));
   return PatternParser(std::move(*tokens), options, encode).run();
@@ -233,7 +237,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Option
       }
       continue;
     }
-    const bool custom_name = !part.name.empty() && !is_ascii_digit(part.name[0]);
+    const bool custom_name = !part.name.empty() && !base::is_ascii_digit(part.name[0]);
     bool needs_grouping =
         !part.suffix.empty() || (!part.prefix.empty() && part.prefix != options.prefix);
     if (!needs_grouping && custom_name && part.type == PartType::kSegmentWildcard &&
@@ -243,7 +247,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Option
         needs_grouping =
             !next->value.empty() && is_valid_name_code_point(first_code_point(next->value), false);
       } else {
-        needs_grouping = !next->name.empty() && is_ascii_digit(next->name[0]);
+        needs_grouping = !next->name.empty() && base::is_ascii_digit(next->name[0]);
       }
     }
     if (!needs_grouping && part.prefix.empty() && previous != nullptr &&
@@ -262,9 +266,9 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Option
     } else if (part.type == PartType::kSegmentWildcard && !custom_name) {
       result += "(" + segment_wildcard_regexp(options) + ")";
     } else if (part.type == PartType::kFullWildcard) {
-      if (!custom_name && (previous == nullptr || previous->type == PartType::kFixedText ||
-                           previous->modifier != Modifier::kNone || needs_grouping ||
-                           !part.prefix.empty())) {
+      if (!custom_name &&
+          (previous == nullptr || previous->type == PartType::kFixedText ||
+           previous->modifier != Modifier::kNone || needs_grouping || !part.prefix.empty())) {
         result += "*";
       } else {
         result += "(.*)";

@@ -11,6 +11,7 @@
 
 #include "base/expected.h"
 #include "url/parse_error.h"
+#include "url/special_scheme.h"
 #include "url/url.h"
 
 namespace url {
@@ -28,14 +29,28 @@ struct UrlRecord {
 };
 
 enum class ParserState : std::uint8_t {
-  kSchemeStart, kScheme, kNoScheme, kSpecialRelativeOrAuthority, kPathOrAuthority, kRelative,
-  kRelativeSlash, kSpecialAuthoritySlashes, kSpecialAuthorityIgnoreSlashes, kAuthority, kHost,
-  kHostname, kPort, kFile, kFileSlash, kFileHost, kPathStart, kPath, kOpaquePath, kQuery,
+  kSchemeStart,
+  kScheme,
+  kNoScheme,
+  kSpecialRelativeOrAuthority,
+  kPathOrAuthority,
+  kRelative,
+  kRelativeSlash,
+  kSpecialAuthoritySlashes,
+  kSpecialAuthorityIgnoreSlashes,
+  kAuthority,
+  kHost,
+  kHostname,
+  kPort,
+  kFile,
+  kFileSlash,
+  kFileHost,
+  kPathStart,
+  kPath,
+  kOpaquePath,
+  kQuery,
   kFragment,
 };
-
-bool is_special_scheme(std::string_view scheme);
-std::optional<std::uint16_t> default_port(std::string_view scheme);
 
 // Runs the basic URL parser over `input` into `url`. Without an override the
 // record starts empty; with one, parsing starts in that state and changes

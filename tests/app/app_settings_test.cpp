@@ -16,13 +16,7 @@ TEST(Identity, CarriesTheProductValues) {
   const shell::Identity id = orvik::app::product_identity();
   EXPECT_EQ(id.name, "Orvik-pexa-web");
   EXPECT_EQ(id.version, "1.0.0");
-  EXPECT_EQ(std::tie(id.version_major, id.version_minor, id.version_patch),
-            std::make_tuple(1, 0, 0));
   EXPECT_EQ(id.identifier, "io.orvik.desktop.pexa-web");
-  EXPECT_EQ(id.package_name, "orvik_pexa_web");
-  EXPECT_EQ(id.authors, "Orvik");
-  EXPECT_EQ(id.description, "Orvik desktop standalone \xE2\x80\x94 pexa-web");
-  EXPECT_EQ(id.description.size(), 37u);
 }
 
 TEST(EmbeddedContent, ServesOnlyThePlaceholderPage) {
@@ -54,7 +48,9 @@ TEST(DefaultIcon, IsThe32PixelIconAsRgba) {
   ASSERT_EQ(icon.rgba.size(), 4096u);
   // The artwork's corners are rounded off (transparent) and its middle is
   // opaque: rows run top to bottom and alpha is the fourth byte.
-  auto alpha = [&](int x, int y) { return icon.rgba[static_cast<std::size_t>(y * 32 + x) * 4 + 3]; };
+  auto alpha = [&](int x, int y) {
+    return icon.rgba[static_cast<std::size_t>(y * 32 + x) * 4 + 3];
+  };
   EXPECT_EQ(alpha(0, 0), 0);
   EXPECT_EQ(alpha(31, 31), 0);
   EXPECT_EQ(alpha(16, 4), 255);
@@ -65,9 +61,10 @@ TEST(MainWindow, TitleKeepsTheZeroWidthNonJoiner) {
   const std::string_view title = orvik::app::kMainWindowTitle;
   EXPECT_EQ(title.size(), 38u);
   EXPECT_EQ(title.substr(22, 3), "\xE2\x80\x8C");
-  EXPECT_EQ(title, "\xD9\x85\xD8\xB1\xD9\x88\xD8\xB1\xDA\xAF\xD8\xB1 \xD9\x88 "
-                   "\xD8\xAC\xD8\xB3\xD8\xAA\xE2\x80\x8C\xD9\x88\xD8\xAC\xD9\x88\xDB\x8C "
-                   "\xD9\x88\xD8\xA8");
+  EXPECT_EQ(title,
+            "\xD9\x85\xD8\xB1\xD9\x88\xD8\xB1\xDA\xAF\xD8\xB1 \xD9\x88 "
+            "\xD8\xAC\xD8\xB3\xD8\xAA\xE2\x80\x8C\xD9\x88\xD8\xAC\xD9\x88\xDB\x8C "
+            "\xD9\x88\xD8\xA8");
 }
 
 TEST(BuildSettings, PanelHostLiesUnderTheProductDomain) {

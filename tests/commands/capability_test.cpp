@@ -79,7 +79,6 @@ TEST(Capability, CompiledForm) {
     for (const shell::Grant& grant : grants) {
       EXPECT_EQ(grant.windows, std::vector<std::string>{"main"});
       EXPECT_TRUE(grant.webviews.empty());
-      EXPECT_FALSE(grant.scope.has_value());
     }
     for (const shell::Grant* remote : {&grants[1], &grants[2]}) {
       EXPECT_EQ(remote->context, shell::Grant::Context::kRemote);
@@ -92,19 +91,36 @@ TEST(Capability, CompiledForm) {
   }
 }
 
-TEST(Capability, PermissionManifest) {
-  const PermissionManifest& manifest = application_permission_manifest();
-  EXPECT_FALSE(manifest.default_set.has_value());
-  ASSERT_EQ(manifest.permissions.size(), 12u);
-  const Permission* allow = manifest.find("allow-orvik-update-chunk");
-  ASSERT_NE(allow, nullptr);
-  EXPECT_EQ(allow->allows, std::vector<std::string>{"orvik_update_chunk"});
-  EXPECT_TRUE(allow->denies.empty());
-  const Permission* deny = manifest.find("deny-tts-speak");
-  ASSERT_NE(deny, nullptr);
-  EXPECT_TRUE(deny->allows.empty());
-  EXPECT_EQ(deny->denies, std::vector<std::string>{"tts_speak"});
-  EXPECT_EQ(manifest.find("allow-tts_speak"), nullptr);
+TEST(Capability, PermissionManifestHasAnAllowAndADenyForEveryCommand) {
+  // Made from the command table: a command added there gets both, under
+  // these identifiers.
+  using Effect = Permission::Effect;
+  struct Expected {
+    const char* identifier;
+    Effect effect;
+    const char* command;
+  };
+  const Expected expected[] = {
+      {"allow-orvik-update-begin", Effect::kAllow, "orvik_update_begin"},
+      {"allow-orvik-update-chunk", Effect::kAllow, "orvik_update_chunk"},
+      {"allow-orvik-update-install", Effect::kAllow, "orvik_update_install"},
+      {"allow-tts-available", Effect::kAllow, "tts_available"},
+      {"allow-tts-speak", Effect::kAllow, "tts_speak"},
+      {"allow-tts-stop", Effect::kAllow, "tts_stop"},
+      {"deny-orvik-update-begin", Effect::kDeny, "orvik_update_begin"},
+      {"deny-orvik-update-chunk", Effect::kDeny, "orvik_update_chunk"},
+      {"deny-orvik-update-install", Effect::kDeny, "orvik_update_install"},
+      {"deny-tts-available", Effect::kDeny, "tts_available"},
+      {"deny-tts-speak", Effect::kDeny, "tts_speak"},
+      {"deny-tts-stop", Effect::kDeny, "tts_stop"},
+  };
+  const auto& permissions = application_permission_manifest().permissions;
+  ASSERT_EQ(permissions.size(), std::size(expected));
+  for (std::size_t i = 0; i < permissions.size(); ++i) {
+    EXPECT_EQ(permissions[i].identifier, expected[i].identifier);
+    EXPECT_EQ(permissions[i].effect, expected[i].effect) << expected[i].identifier;
+    EXPECT_EQ(permissions[i].command, expected[i].command) << expected[i].identifier;
+  }
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ struct Grant {
   std::optional<url::UrlPattern> remote;  // set for kRemote
   std::vector<std::string> windows;       // glob patterns over window labels
   std::vector<std::string> webviews;      // glob patterns over web-view labels
-  std::optional<std::string> scope;
 };
 
 struct AccessPolicy {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "shell/core/access_policy.h"
 #include "shell/core/invocation.h"
@@ -13,6 +14,10 @@ namespace shell {
 
 // Runs the built-in operation of that name; nothing when no built-in has it.
 using BuiltinRunner = std::function<std::optional<Outcome>(const Invocation&)>;
+
+// The access policy's verdict on a request: nothing when a grant admits it,
+// else the refusal the page receives.
+std::optional<std::string> policy_refusal(const Invocation& request, const AccessPolicy& policy);
 
 Outcome route_request(const Invocation& request, const AccessPolicy& policy,
                       const BuiltinRunner& builtins, const CommandHandler& commands,

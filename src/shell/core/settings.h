@@ -13,16 +13,11 @@
 
 namespace shell {
 
+// What app.name, app.version and app.identifier answer.
 struct Identity {
   std::string name;
-  std::string version;  // semantic version text
-  int version_major = 0;
-  int version_minor = 0;
-  int version_patch = 0;
+  std::string version;     // semantic version text
   std::string identifier;  // reverse-domain id; names the default web-view data directory
-  std::string package_name;
-  std::string authors;
-  std::string description;
 };
 
 struct Icon {
