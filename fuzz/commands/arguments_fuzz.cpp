@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../../tests/support/await_answer.h"
 #include "commands/command_table.h"
 #include "update/update_slot.h"
 
@@ -123,6 +124,13 @@ bool is_body_error(std::string_view command, const std::string& text) {
   return false;
 }
 
+// The table's answer, which its bodies give from their worker lanes.
+std::optional<shell::Outcome> dispatch(shell::Invocation request, shell::CommandContext& context) {
+  return orvik::testing::await_answer([&](shell::Responder& responder) {
+    return orvik::commands::dispatch(request, context, responder);
+  });
+}
+
 std::uintmax_t file_size_or_zero(const std::string& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
@@ -167,7 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto slot = std::make_shared<orvik::update::UpdateSlot>();
   state.manage(slot);
   auto app = std::make_shared<RecordingApp>();
-  shell::CommandContext context{state, app};
+  static shell::WorkerLanes lanes;  // their threads serve every input
+  shell::CommandContext context{state, app, lanes};
 
   // A chunk finds a download in progress, its file empty.
   std::string download;
@@ -177,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             .window_label = "main",
                             .webview_label = "main",
                             .origin = {.local = true, .url = "shell://localhost"}};
-    auto begun = orvik::commands::dispatch(begin, context);
+    auto begun = dispatch(std::move(begin), context);
     if (!begun || !*begun || !(*begun)->is_string()) fail("begin of the fixture", "");
     download = (*begun)->get<std::string>();
   }
@@ -187,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   .window_label = "main",
                                   .webview_label = "main",
                                   .origin = {.local = true, .url = "shell://localhost"}};
-  const std::optional<shell::Outcome> outcome = orvik::commands::dispatch(request, context);
+  const std::optional<shell::Outcome> outcome = dispatch(request, context);
 
   if (command.name == "tts_speak ") {
     if (outcome) fail("a name outside the table was dispatched", "");

@@ -88,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool expected = window == "main" && policy().allowed.contains(command) &&
                         (origin->local || remote_origin_allowed(origin->url));
-  const shell::Invocation request{.command = command,
-                                  .payload = shell::Json(nullptr),
-                                  .window_label = std::string(window),
-                                  .webview_label = std::string(window),
-                                  .origin = *origin};
+  shell::Invocation request{.command = command,
+                            .payload = shell::Json(nullptr),
+                            .window_label = std::string(window),
+                            .webview_label = std::string(window),
+                            .origin = *origin};
   const bool admitted = policy().resolve(request.command, request.window_label,
                                          request.webview_label, request.origin) != nullptr;
   if (admitted != expected) {
@@ -108,8 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::optional<shell::Outcome>(shell::Json(nullptr));
   };
   shell::SharedState state;
-  shell::CommandContext context{state, nullptr};
-  const shell::Outcome outcome = shell::route_request(request, policy(), builtins, {}, context);
+  shell::WorkerLanes lanes;
+  shell::CommandContext context{state, nullptr, lanes};
+  // Every path of the router answers at once when no command body runs.
+  shell::Outcome outcome = base::Unexpected(std::string("no answer"));
+  shell::route_request(request, policy(), builtins, {}, context,
+                       shell::Responder([&](shell::Outcome o) { outcome = std::move(o); }));
   if (admitted != reached) fail("router disagrees with the policy", command);
   if (!admitted && (outcome || outcome.error() != "Command " + command + " not allowed by ACL")) {
     fail("refusal text", outcome ? outcome->dump() : outcome.error());

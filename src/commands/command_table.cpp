@@ -18,6 +18,14 @@ using shell::Invocation;
 using shell::Json;
 using shell::Outcome;
 
+// What a body may use besides its request. Owned by the job that runs it, so
+// it stays valid on a worker thread whatever happens to the application.
+struct BodyServices {
+  std::shared_ptr<update::UpdateSlot> slot;               // null when none is registered
+  std::shared_ptr<const update::ReleaseKey> release_key;  // null: installers run unchecked
+  std::shared_ptr<shell::AppHandle> app;
+};
+
 // The rejection of a failed argument or lookup, as the body's outcome.
 template <typename T>
 Outcome rejected(base::Expected<T, std::string>& failed) {
@@ -30,15 +38,16 @@ Outcome to_outcome(base::Expected<T, std::string> result) {
   return Json(std::move(*result));
 }
 
-base::Expected<update::UpdateSlot*, std::string> update_slot(CommandContext& context) {
-  auto* slot = context.state.get<update::UpdateSlot>();
-  if (slot == nullptr) return base::Unexpected(std::string("no update state"));
-  return slot;
+base::Expected<update::UpdateSlot*, std::string> update_slot(const BodyServices& services) {
+  if (!services.slot) return base::Unexpected(std::string("no update state"));
+  return services.slot.get();
 }
 
-Outcome tts_available(const Invocation&, CommandContext&) { return Json(speech::tts_available()); }
+Outcome tts_available(const Invocation&, const BodyServices&) {
+  return Json(speech::tts_available());
+}
 
-Outcome tts_speak(const Invocation& request, CommandContext&) {
+Outcome tts_speak(const Invocation& request, const BodyServices&) {
   const ArgumentReader args(request);
   // In table order: the first argument that fails is the one reported.
   auto text = args.required_string("text");
@@ -52,35 +61,35 @@ Outcome tts_speak(const Invocation& request, CommandContext&) {
   return Json(nullptr);
 }
 
-Outcome tts_stop(const Invocation&, CommandContext&) {
+Outcome tts_stop(const Invocation&, const BodyServices&) {
   speech::tts_stop();
   return Json(nullptr);
 }
 
-Outcome orvik_update_begin(const Invocation& request, CommandContext& context) {
+Outcome orvik_update_begin(const Invocation& request, const BodyServices& services) {
   const ArgumentReader args(request);
   auto filename = args.required_string("filename");
   if (!filename) return rejected(filename);
   auto total = args.optional_u64("total");
   if (!total) return rejected(total);
-  auto slot = update_slot(context);
+  auto slot = update_slot(services);
   if (!slot) return rejected(slot);
   return to_outcome(update::begin(**slot, *filename, *total));
 }
 
-Outcome orvik_update_chunk(const Invocation& request, CommandContext& context) {
+Outcome orvik_update_chunk(const Invocation& request, const BodyServices& services) {
   const ArgumentReader args(request);
   auto data = args.required_string_view("data");
   if (!data) return rejected(data);
-  auto slot = update_slot(context);
+  auto slot = update_slot(services);
   if (!slot) return rejected(slot);
-  if (!context.app) return base::Unexpected(std::string("no application"));
-  return to_outcome(update::chunk(**slot, *data, *context.app));
+  if (!services.app) return base::Unexpected(std::string("no application"));
+  return to_outcome(update::chunk(**slot, *data, *services.app));
 }
 
-Outcome orvik_update_install(const Invocation& request, CommandContext& context) {
+Outcome orvik_update_install(const Invocation& request, const BodyServices& services) {
   update::InstallerCheck check;
-  check.release_key = context.state.get<update::ReleaseKey>();
+  check.release_key = services.release_key.get();
   // Without a release key `signature` is ignored like any other key.
   if (check.release_key != nullptr) {
     const ArgumentReader args(request);
@@ -88,24 +97,32 @@ Outcome orvik_update_install(const Invocation& request, CommandContext& context)
     if (!signature) return rejected(signature);
     check.signature = std::move(*signature);
   }
-  auto slot = update_slot(context);
+  auto slot = update_slot(services);
   if (!slot) return rejected(slot);
-  if (!context.app) return base::Unexpected(std::string("no application"));
-  return to_outcome(update::install(**slot, context.app, check));
+  if (!services.app) return base::Unexpected(std::string("no application"));
+  return to_outcome(update::install(**slot, services.app, check));
 }
+
+// Every body here may wait: on `which` and `spd-say -C`, or on the file
+// system. Each runs on its subsystem's worker lane, never on the main thread;
+// one lane per subsystem keeps the page's order within it (a stop acts after
+// the speak sent before it, chunks land in the order they were sent).
+constexpr std::string_view kSpeechLane = "speech";
+constexpr std::string_view kUpdateLane = "update";
 
 struct CommandRow {
   std::string_view name;
-  Outcome (*body)(const Invocation&, CommandContext&);
+  std::string_view lane;
+  Outcome (*body)(const Invocation&, const BodyServices&);
 };
 
 constexpr auto kCommands = std::to_array<CommandRow>({
-    {"tts_available", tts_available},
-    {"tts_speak", tts_speak},
-    {"tts_stop", tts_stop},
-    {"orvik_update_begin", orvik_update_begin},
-    {"orvik_update_chunk", orvik_update_chunk},
-    {"orvik_update_install", orvik_update_install},
+    {"tts_available", kSpeechLane, tts_available},
+    {"tts_speak", kSpeechLane, tts_speak},
+    {"tts_stop", kSpeechLane, tts_stop},
+    {"orvik_update_begin", kUpdateLane, orvik_update_begin},
+    {"orvik_update_chunk", kUpdateLane, orvik_update_chunk},
+    {"orvik_update_install", kUpdateLane, orvik_update_install},
 });
 
 constexpr auto kCommandNames = [] {
@@ -118,12 +135,22 @@ constexpr auto kCommandNames = [] {
 
 std::span<const std::string_view> command_names() { return kCommandNames; }
 
-std::optional<Outcome> dispatch(const Invocation& request, CommandContext& context) {
+bool dispatch(Invocation& request, CommandContext& context, shell::Responder& responder) {
   // Whole name, byte for byte: no case folding, trimming or prefixes.
   for (const CommandRow& row : kCommands) {
-    if (row.name == request.command) return row.body(request, context);
+    if (row.name != request.command) continue;
+    BodyServices services{context.state.share<update::UpdateSlot>(),
+                          context.state.share<update::ReleaseKey>(), context.app};
+    // A lane that is closed (the application is ending) destroys the job,
+    // whose responder then answers that the request was dropped.
+    (void)context.lanes.lane(row.lane).post([body = row.body, request = std::move(request),
+                                             services = std::move(services),
+                                             responder = std::move(responder)]() mutable {
+      shell::answer_guarded(responder, [&] { return body(request, services); });
+    });
+    return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace orvik::commands

@@ -9,10 +9,12 @@
 
 namespace orvik::commands {
 
-// Matches the name against the table, decodes the page arguments and runs the
-// body. Nothing when the name is not in the table.
-std::optional<shell::Outcome> dispatch(const shell::Invocation& request,
-                                       shell::CommandContext& context);
+// Matches the name against the table and hands the request, with the
+// responder, to the row's worker lane, where its page arguments are decoded
+// and its body runs and answers. False, with nothing taken, when the name is
+// not in the table.
+bool dispatch(shell::Invocation& request, shell::CommandContext& context,
+              shell::Responder& responder);
 
 // The names in the table, in table order: the one list of native commands,
 // from which the permission manifest is made.

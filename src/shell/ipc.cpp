@@ -13,6 +13,7 @@
 #include "shell/core/json_payload.h"
 #include "shell/core/request_router.h"
 #include "shell/ipc_navigation_guard.h"
+#include "shell/main_thread.h"
 #include "shell/page_interface_script.h"
 
 namespace shell {
@@ -67,6 +68,37 @@ void answer_outcome(WebKitURISchemeRequest* request, const Outcome& outcome,
   }
 }
 
+// A request whose answer may come from another thread. The engine's request
+// object is only ever touched, and released, on the main thread.
+class PendingAnswer {
+ public:
+  PendingAnswer(WebKitURISchemeRequest* request, const char* allowed_origin)
+      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
+        allowed_origin_(allowed_origin != nullptr ? std::optional<std::string>(allowed_origin)
+                                                  : std::nullopt) {}
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer() { g_object_unref(request_); }
+
+  void finish(const Outcome& outcome) {
+    answer_outcome(request_, outcome, allowed_origin_ ? allowed_origin_->c_str() : nullptr);
+  }
+
+ private:
+  WebKitURISchemeRequest* request_;
+  std::optional<std::string> allowed_origin_;
+};
+
+Responder responder_for(WebKitURISchemeRequest* request, const char* allowed_origin) {
+  auto pending = std::make_shared<PendingAnswer>(request, allowed_origin);
+  return Responder([pending = std::move(pending)](Outcome outcome) mutable {
+    // Moved into the task, so the last reference always goes on the main
+    // thread, never on the worker that answered.
+    run_on_main_thread(
+        [pending = std::move(pending), outcome = std::move(outcome)] { pending->finish(outcome); });
+  });
+}
+
 struct ViewLabels {
   std::string window;
   std::string webview;
@@ -79,6 +111,7 @@ struct Ipc::Impl {
   IpcConfig config;
   std::map<WebKitWebView*, ViewLabels> views;
   EventHub events;
+  WorkerLanes lanes;  // closed when the transport goes: queued jobs answer as dropped
 
   explicit Impl(IpcConfig c) : config(std::move(c)) {
     // A shell without them could answer nothing: a fault of the program.
@@ -199,10 +232,9 @@ void Ipc::Impl::handle(WebKitURISchemeRequest* request) {
   const BuiltinRunner builtins = [&](const Invocation& r) {
     return run_builtin(r, builtin_context);
   };
-  CommandContext command_context{.state = *config.state, .app = config.app};
-  const Outcome outcome =
-      route_request(invocation, *config.policy, builtins, config.handler, command_context);
-  answer_outcome(request, outcome, origin_header);
+  CommandContext command_context{.state = *config.state, .app = config.app, .lanes = lanes};
+  route_request(invocation, *config.policy, builtins, config.handler, command_context,
+                responder_for(request, origin_header));
 }
 
 void Ipc::Impl::broadcast(std::string_view event, std::string_view payload_json) {

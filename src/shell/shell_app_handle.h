@@ -12,7 +12,7 @@
 
 namespace shell {
 
-class ShellAppHandle final : public AppHandle {
+class ShellAppHandle final : public AppHandle, public std::enable_shared_from_this<ShellAppHandle> {
  public:
   using Emitter = std::function<bool(std::string_view event, std::string_view json_payload)>;
 
@@ -21,6 +21,8 @@ class ShellAppHandle final : public AppHandle {
   // Main thread. Set once the transport exists; cleared before it goes away.
   void set_emitter(Emitter emitter);
 
+  // From another thread the event is sent on the main thread, in order with
+  // the answers posted after it; it then answers whether it was queued.
   bool emit(std::string_view event, std::string_view json_payload) override;
   bool request_exit(int status) override;
   void cleanup_before_exit() override;

@@ -7,7 +7,7 @@
 namespace orvik::speech {
 namespace {
 
-// Read and written only on the main thread, where every command runs.
+// Read and written only on the speech lane, where every speech command runs.
 struct AvailabilityCache {
   bool probed = false;
   bool available = false;

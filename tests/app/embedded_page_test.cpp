@@ -43,11 +43,12 @@ TEST(EmbeddedPage, IsTheBlankPlaceholderWithTheShellInterface) {
   const shell::Settings settings = build_app_settings();
   std::optional<shell::Invocation> seen;
   shell::Application* running = nullptr;
-  auto handler = [&](const shell::Invocation& request,
-                     shell::CommandContext&) -> std::optional<shell::Outcome> {
+  auto handler = [&](shell::Invocation& request, shell::CommandContext&,
+                     shell::Responder& responder) {
     seen = request;
     running->handle()->request_exit(0);
-    return shell::Outcome(shell::Json(true));
+    responder.respond(shell::Json(true));
+    return true;
   };
   auto app = shell::Application::build(settings, handler, "embedded_page_test");
   ASSERT_TRUE(app.has_value()) << app.error().description;

@@ -1,9 +1,11 @@
 // Argument decoding and its rejection texts, through the command table: a
 // rejected argument ends the request before the body runs, so no speech or
 // update happens here.
+#include "commands/arguments.h"
+
 #include <gtest/gtest.h>
 
-#include "commands/arguments.h"
+#include "../support/await_answer.h"
 #include "commands/command_table.h"
 
 namespace orvik::commands {
@@ -19,6 +21,12 @@ shell::Invocation request(std::string command, Payload payload) {
           .window_label = "main",
           .webview_label = "main",
           .origin = {.local = true, .url = "shell://localhost"}};
+}
+
+// The table's answer, which its bodies give from their worker lanes.
+std::optional<shell::Outcome> dispatch(shell::Invocation request, shell::CommandContext& context) {
+  return orvik::testing::await_answer(
+      [&](shell::Responder& responder) { return commands::dispatch(request, context, responder); });
 }
 
 TEST(ArgumentDecoding, RejectionTexts) {
@@ -41,12 +49,14 @@ TEST(ArgumentDecoding, RejectionTexts) {
       {"tts_speak", Json{{"text", nullptr}},
        "invalid args `text` for command `tts_speak`: invalid type: null, expected a string"},
       {"tts_speak", Json{{"text", 12}},
-       "invalid args `text` for command `tts_speak`: invalid type: integer `12`, expected a string"},
+       "invalid args `text` for command `tts_speak`: invalid type: integer `12`, expected a "
+       "string"},
       {"tts_speak", Json{{"text", "hi"}, {"lang", 5}},
        "invalid args `lang` for command `tts_speak`: invalid type: integer `5`, expected a string"},
       // The first failing argument in table order is the one reported.
       {"tts_speak", Json{{"text", "hi"}, {"lang", false}, {"rate", "x"}},
-       "invalid args `lang` for command `tts_speak`: invalid type: boolean `false`, expected a string"},
+       "invalid args `lang` for command `tts_speak`: invalid type: boolean `false`, expected a "
+       "string"},
       {"tts_speak", Json{{"text", "hi"}, {"rate", "1"}},
        "invalid args `rate` for command `tts_speak`: invalid type: string \"1\", expected f32"},
       {"tts_speak", Json{{"text", "hi"}, {"rate", Json::object()}},
@@ -74,7 +84,8 @@ TEST(ArgumentDecoding, RejectionTexts) {
        "a value for key data but the IPC call used a bytes payload"},
   };
   shell::SharedState state;
-  shell::CommandContext context{.state = state, .app = nullptr};
+  shell::WorkerLanes lanes;
+  shell::CommandContext context{.state = state, .app = nullptr, .lanes = lanes};
   for (const Case& c : cases) {
     const auto req = request(c.command, c.payload);
     auto outcome = dispatch(req, context);
@@ -86,23 +97,24 @@ TEST(ArgumentDecoding, RejectionTexts) {
 
 TEST(ArgumentDecoding, NamesMatchExactly) {
   shell::SharedState state;
-  shell::CommandContext context{.state = state, .app = nullptr};
+  shell::WorkerLanes lanes;
+  shell::CommandContext context{.state = state, .app = nullptr, .lanes = lanes};
   for (const char* name : {"TTS_SPEAK", "tts_speak ", " tts_speak", "tts_spea", "tts_speak2", ""}) {
     EXPECT_FALSE(dispatch(request(name, Json::object()), context).has_value()) << name;
   }
 }
 
 TEST(ArgumentDecoding, AcceptedValues) {
-  const auto payload = Json{{"text", "hi"},     {"lang", nullptr},   {"rate", 1},
-                            {"half", 0.5},      {"big", 1e300},      {"total", 0},
-                            {"max", UINT64_MAX}, {"none", nullptr}};
+  const auto payload =
+      Json{{"text", "hi"}, {"lang", nullptr}, {"rate", 1},         {"half", 0.5},
+           {"big", 1e300}, {"total", 0},      {"max", UINT64_MAX}, {"none", nullptr}};
   const auto req = request("tts_speak", payload);
   const ArgumentReader args(req);
 
   EXPECT_EQ(*args.required_string("text"), "hi");
-  EXPECT_EQ(*args.optional_string("lang"), std::nullopt);      // null means absent
+  EXPECT_EQ(*args.optional_string("lang"), std::nullopt);  // null means absent
   EXPECT_EQ(*args.optional_string("missing"), std::nullopt);
-  EXPECT_EQ(*args.optional_f32("rate"), 1.0f);                 // an integer is a number too
+  EXPECT_EQ(*args.optional_f32("rate"), 1.0f);  // an integer is a number too
   EXPECT_EQ(*args.optional_f32("half"), 0.5f);
   EXPECT_EQ(*args.optional_f32("big"), std::numeric_limits<float>::infinity());
   EXPECT_EQ(*args.optional_f32("none"), std::nullopt);

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "../speech/fake_speech_path.h"
+#include "../support/await_answer.h"
 #include "../support/scoped_env.h"
 #include "../support/temp_dir.h"
+#include "../update/update_test_support.h"
 #include "commands/command_table.h"
 #include "update/installer_signature.h"
 #include "update/update_slot.h"
@@ -20,33 +26,73 @@ namespace {
 
 using shell::Json;
 
+// Bodies run on worker lanes: what they record is read once their answer
+// has come, or under the lock.
 class RecordingApp : public shell::AppHandle {
  public:
   bool emit(std::string_view event, std::string_view payload) override {
+    std::lock_guard guard(lock);
     events.emplace_back(std::string(event) + " " + std::string(payload));
     return true;
   }
   bool request_exit(int) override { return true; }
   void cleanup_before_exit() override {}
+  std::mutex lock;
   std::vector<std::string> events;
+};
+
+// Answers that arrive later, from any thread, kept in arrival order.
+class AnswerLog {
+ public:
+  shell::Responder responder(std::string label) {
+    return shell::Responder([this, label = std::move(label)](shell::Outcome outcome) {
+      std::lock_guard guard(lock_);
+      answers_.emplace_back(label, std::move(outcome));
+      changed_.notify_all();
+    });
+  }
+  // Every answer once `count` have come (fewer after ten seconds).
+  std::vector<std::pair<std::string, shell::Outcome>> wait_for(std::size_t count) {
+    std::unique_lock guard(lock_);
+    changed_.wait_for(guard, std::chrono::seconds(10), [&] { return answers_.size() >= count; });
+    return answers_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<std::pair<std::string, shell::Outcome>> answers_;
 };
 
 // A private TMPDIR for the update directory, restored afterwards.
 class DispatchTest : public ::testing::Test {
  protected:
+  static shell::Invocation request(std::string command, shell::Payload payload) {
+    return {.command = std::move(command),
+            .payload = std::move(payload),
+            .window_label = "main",
+            .webview_label = "main",
+            .origin = {.local = true, .url = "shell://localhost"}};
+  }
+
   std::optional<shell::Outcome> run(std::string command, shell::Payload payload) {
-    const shell::Invocation request{.command = std::move(command),
-                                    .payload = std::move(payload),
-                                    .window_label = "main",
-                                    .webview_label = "main",
-                                    .origin = {.local = true, .url = "shell://localhost"}};
-    shell::CommandContext context{.state = state_, .app = app_};
-    return dispatch(request, context);
+    shell::Invocation invocation = request(std::move(command), std::move(payload));
+    shell::CommandContext context{.state = state_, .app = app_, .lanes = lanes_};
+    return orvik::testing::await_answer(
+        [&](shell::Responder& responder) { return dispatch(invocation, context, responder); });
+  }
+
+  // Dispatches without waiting for the answer, as the main thread does.
+  void send(std::string command, shell::Payload payload, shell::Responder responder) {
+    shell::Invocation invocation = request(std::move(command), std::move(payload));
+    shell::CommandContext context{.state = state_, .app = app_, .lanes = lanes_};
+    ASSERT_TRUE(dispatch(invocation, context, responder));
   }
 
   orvik::testing::TempDir dir_;
   orvik::testing::ScopedEnv tmpdir_{"TMPDIR", dir_.path().string()};
   shell::SharedState state_;
+  shell::WorkerLanes lanes_;
   std::shared_ptr<RecordingApp> app_ = std::make_shared<RecordingApp>();
 };
 
@@ -74,8 +120,104 @@ TEST_F(DispatchTest, BeginAndChunkReachTheUpdateService) {
   ASSERT_TRUE(received && received->has_value());
   EXPECT_EQ(**received, Json(3));
   EXPECT_EQ(std::filesystem::file_size(installer), 3u);
+  std::lock_guard guard(app_->lock);
   ASSERT_EQ(app_->events.size(), 1u);
   EXPECT_TRUE(app_->events[0].starts_with("orvik://update-progress ")) << app_->events[0];
+}
+
+// The main thread hands a speech command over and goes on; the lane keeps
+// the page's order: a stop sent right after a speak whose cancel is slow
+// acts only once that speak has started its utterance.
+TEST_F(DispatchTest, SpeechWaitsOffTheCallerAndKeepsThePagesOrder) {
+  orvik::testing::FakeSpeechPath path;
+  path.install_spd_say(/*cancel_status=*/0, /*cancel_sleep=*/"1");
+  AnswerLog answers;
+  const auto before = std::chrono::steady_clock::now();
+  send("tts_speak", Json{{"text", "first"}}, answers.responder("speak"));
+  send("tts_stop", Json::object(), answers.responder("stop"));
+  send("tts_speak", Json{{"lang", "fa"}}, answers.responder("bad"));
+  // Handed over, not run: the first cancel alone takes a second.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+  EXPECT_TRUE(answers.wait_for(0).empty());
+
+  const auto answered = answers.wait_for(3);
+  ASSERT_EQ(answered.size(), 3u);
+  EXPECT_EQ(answered[0].first, "speak");
+  EXPECT_EQ(answered[1].first, "stop");
+  EXPECT_EQ(answered[2].first, "bad");
+  EXPECT_TRUE(answered[0].second && answered[1].second);
+  ASSERT_FALSE(answered[2].second);
+  EXPECT_TRUE(answered[2].second.error().starts_with("invalid args `text`"));
+
+  std::vector<std::vector<std::string>> runs;
+  for (const auto& run : path.invocations()) runs.push_back(run.argv);
+  EXPECT_EQ(runs, (std::vector<std::vector<std::string>>{{"which", "spd-say"},
+                                                         {"spd-say", "-C"},
+                                                         {"spd-say", "-r", "0", "--", "first"},
+                                                         {"which", "spd-say"},
+                                                         {"spd-say", "-C"}}));
+}
+
+// Begin, chunks and the hand-off sent back to back, none awaited: each sees
+// the state the earlier ones left, the bytes land in the order sent, and
+// every chunk's progress event comes before its answer.
+TEST_F(DispatchTest, UpdateCommandsActInTheOrderSent) {
+  ASSERT_TRUE(state_.manage(std::make_shared<update::UpdateSlot>()));
+  const std::filesystem::path bin = dir_.path() / "bin";
+  std::filesystem::create_directory(bin);
+  {
+    std::ofstream opener(bin / "xdg-open");
+    opener << "#!/bin/sh\nexit 0\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  orvik::testing::ScopedEnv path("PATH", bin.string());
+
+  constexpr int kChunks = 40;
+  AnswerLog answers;
+  send("orvik_update_begin", Json{{"filename", "setup.deb"}, {"total", kChunks * 3}},
+       answers.responder("begin"));
+  std::string expected;
+  for (int i = 0; i < kChunks; ++i) {
+    const std::string bytes = {static_cast<char>('a' + i % 26), static_cast<char>('A' + i % 26),
+                               static_cast<char>('0' + i % 10)};
+    expected += bytes;
+    send("orvik_update_chunk", Json{{"data", update::testing::encode_base64(bytes)}},
+         shell::Responder(
+             [this, i, inner = std::make_shared<shell::Responder>(answers.responder("chunk"))](
+                 shell::Outcome outcome) {
+               std::size_t events_before_answer;
+               {
+                 std::lock_guard guard(app_->lock);
+                 events_before_answer = app_->events.size();
+               }
+               EXPECT_EQ(events_before_answer, static_cast<std::size_t>(i + 1));
+               inner->respond(std::move(outcome));
+             }));
+  }
+  send("orvik_update_install", Json::object(), answers.responder("install"));
+
+  const auto answered = answers.wait_for(kChunks + 2);
+  ASSERT_EQ(answered.size(), static_cast<std::size_t>(kChunks + 2));
+  ASSERT_EQ(answered.front().first, "begin");
+  ASSERT_TRUE(answered.front().second) << answered.front().second.error();
+  const std::string installer = answered.front().second->get<std::string>();
+  for (int i = 0; i < kChunks; ++i) {
+    const auto& [label, outcome] = answered[i + 1];
+    ASSERT_EQ(label, "chunk");
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(*outcome, Json((i + 1) * 3));
+  }
+  ASSERT_EQ(answered.back().first, "install");
+  ASSERT_TRUE(answered.back().second) << answered.back().second.error();
+  EXPECT_EQ(*answered.back().second, Json(installer));
+  EXPECT_EQ(orvik::testing::read_file(installer), expected);
+  std::lock_guard guard(app_->lock);
+  ASSERT_EQ(app_->events.size(), static_cast<std::size_t>(kChunks));
+  for (int i = 0; i < kChunks; ++i) {
+    EXPECT_TRUE(app_->events[i].find("\"received\":" + std::to_string((i + 1) * 3) + ",") !=
+                std::string::npos)
+        << app_->events[i];
+  }
 }
 
 TEST_F(DispatchTest, CommandsWithoutArgumentsAcceptAnyPayload) {

@@ -98,21 +98,27 @@ TEST(IpcTransport, PageSeesOutcomesEventsAndRefusals) {
   config.identity = &identity;
   config.state = &state;
   config.local_scheme = "test";
-  config.handler = [&](const Invocation& request, CommandContext&) -> std::optional<Outcome> {
+  config.handler = [&](Invocation& request, CommandContext&, Responder& responder) {
     last_command = request.command;
     if (request.command == "report") {
       report = std::get<Json>(request.payload);
       gtk_main_quit();
-      return Json(nullptr);
+      responder.respond(Json(nullptr));
+      return true;
     }
     if (request.command == "echo") {
       if (const auto* raw = std::get_if<RawBody>(&request.payload)) {
-        return Json("raw:" + std::to_string(raw->bytes.size()));
+        responder.respond(Json("raw:" + std::to_string(raw->bytes.size())));
+      } else {
+        responder.respond(std::get<Json>(request.payload));
       }
-      return std::get<Json>(request.payload);
+      return true;
     }
-    if (request.command == "we/ird?#name") return Json(request.command);
-    return std::nullopt;
+    if (request.command == "we/ird?#name") {
+      responder.respond(Json(request.command));
+      return true;
+    }
+    return false;
   };
   Ipc ipc(std::move(config));
 
@@ -138,7 +144,12 @@ TEST(IpcTransport, PageSeesOutcomesEventsAndRefusals) {
   webkit_web_view_load_uri(view, "test://localhost/index.html");
   gtk_widget_show_all(window);
   const guint timeout = g_timeout_add_seconds(
-      30, [](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
+      30,
+      [](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   gtk_main();
   gtk_widget_destroy(window);
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
 namespace shell {
 namespace {
 
@@ -27,18 +32,26 @@ class RequestRouterTest : public ::testing::Test {
       ++builtin_runs_;
       return Json("builtin");
     };
-    const CommandHandler commands = [&](const Invocation& r,
-                                        CommandContext&) -> std::optional<Outcome> {
-      if (r.command != "program_cmd" && r.command != "builtin.op") return std::nullopt;
+    const CommandHandler commands = [&](Invocation& r, CommandContext&, Responder& responder) {
+      if (r.command != "program_cmd" && r.command != "builtin.op") return false;
       ++command_runs_;
-      return Json("command");
+      responder.respond(Json("command"));
+      return true;
     };
-    CommandContext context{.state = state_, .app = nullptr};
-    return route_request(request, policy_, builtins, commands, context);
+    CommandContext context{.state = state_, .app = nullptr, .lanes = lanes_};
+    std::optional<Outcome> answer;
+    int answers = 0;
+    route_request(request, policy_, builtins, commands, context, Responder([&](Outcome outcome) {
+                    answer = std::move(outcome);
+                    ++answers;
+                  }));
+    EXPECT_EQ(answers, 1) << request.command;
+    return answer.value_or(base::Unexpected(std::string("no answer")));
   }
 
   AccessPolicy policy_;
   SharedState state_;
+  WorkerLanes lanes_;
   int builtin_runs_ = 0;
   int command_runs_ = 0;
 };
@@ -69,6 +82,72 @@ TEST_F(RequestRouterTest, AllowedRequestsReachBuiltinsThenCommands) {
   auto missing = route("unknown_but_allowed");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "Command unknown_but_allowed not found");
+}
+
+// Whatever a handler does with the responder, the page gets one answer it
+// can read: an escaping exception, a body that answers later from another
+// thread, a body that lets the responder go unanswered.
+TEST(RequestRouterAnswers, ExactlyOneAnswerOnEveryPath) {
+  Grant grant;
+  grant.context = Grant::Context::kLocal;
+  grant.windows = {"main"};
+  AccessPolicy policy;
+  for (const char* name : {"throws", "builtin_throws", "later", "forgets", "throws_after_taking"}) {
+    policy.allowed[name] = {grant};
+  }
+  const BuiltinRunner builtins = [](const Invocation& r) -> std::optional<Outcome> {
+    if (r.command == "builtin_throws") throw std::runtime_error("bad builtin");
+    return std::nullopt;
+  };
+  std::thread worker;
+  const CommandHandler commands = [&](Invocation& r, CommandContext&, Responder& responder) {
+    if (r.command == "throws") throw std::out_of_range("no such key");
+    if (r.command == "later") {
+      worker = std::thread(
+          [taken = std::move(responder)]() mutable { taken.respond(Json("from a worker")); });
+    }
+    if (r.command == "throws_after_taking") {
+      Responder taken = std::move(responder);
+      throw std::runtime_error("after taking");
+    }
+    return true;  // "forgets" keeps the responder and never answers
+  };
+  SharedState state;
+  WorkerLanes lanes;
+  CommandContext context{.state = state, .app = nullptr, .lanes = lanes};
+
+  struct Case {
+    const char* command;
+    Outcome expected;
+  } cases[] = {
+      {"throws", base::Unexpected(std::string("internal error: no such key"))},
+      {"builtin_throws", base::Unexpected(std::string("internal error: bad builtin"))},
+      {"later", Json("from a worker")},
+      {"forgets", base::Unexpected(std::string(kUnansweredRequest))},
+      {"throws_after_taking", base::Unexpected(std::string(kUnansweredRequest))},
+  };
+  for (Case& c : cases) {
+    std::mutex mutex;
+    std::vector<Outcome> answers;
+    Invocation request{.command = c.command,
+                       .payload = Json::object(),
+                       .window_label = "main",
+                       .webview_label = "main",
+                       .origin = {.local = true, .url = "shell://localhost"}};
+    route_request(request, policy, builtins, commands, context, Responder([&](Outcome outcome) {
+                    std::lock_guard guard(mutex);
+                    answers.push_back(std::move(outcome));
+                  }));
+    if (worker.joinable()) worker.join();
+    ASSERT_EQ(answers.size(), 1u) << c.command;
+    if (c.expected) {
+      ASSERT_TRUE(answers[0]) << c.command << ": " << answers[0].error();
+      EXPECT_EQ(*answers[0], *c.expected) << c.command;
+    } else {
+      ASSERT_FALSE(answers[0]) << c.command;
+      EXPECT_EQ(answers[0].error(), c.expected.error()) << c.command;
+    }
+  }
 }
 
 }  // namespace

@@ -41,10 +41,12 @@ class FakeSpeechPath {
   }
   void remove_which() const { std::filesystem::remove(dir_.path() / "which"); }
 
-  // cancel_status: exit status of the "-C" run.
-  void install_spd_say(int cancel_status = 0) const {
-    dir_.write_script("spd-say", log_record("spd-say") + "[ \"$1\" = -C ] && exit " +
-                                     std::to_string(cancel_status) + "\nexit 0\n");
+  // cancel_status: exit status of the "-C" run; cancel_sleep: how long that
+  // run takes (sleep(1) syntax), as a dispatcher that is slow to answer.
+  void install_spd_say(int cancel_status = 0, const std::string& cancel_sleep = "") const {
+    const std::string wait = cancel_sleep.empty() ? "" : "/bin/sleep " + cancel_sleep + "; ";
+    dir_.write_script("spd-say", log_record("spd-say") + "if [ \"$1\" = -C ]; then " + wait +
+                                     "exit " + std::to_string(cancel_status) + "; fi\nexit 0\n");
   }
   void remove_spd_say() const { std::filesystem::remove(dir_.path() / "spd-say"); }
 

@@ -11,8 +11,10 @@ class AppHandle {
   virtual ~AppHandle() = default;
 
   // Sends the event with its JSON payload (compact JSON text) to every page
-  // that listens for it. Main thread only. Returns false when it could not be
-  // sent; callers that do not care ignore it.
+  // that listens for it. Any thread: pages are reached on the main thread,
+  // and events sent from a worker arrive before the answers that worker gives
+  // after them. Returns false when it could not be sent (or, off the main
+  // thread, queued); callers that do not care ignore it.
   virtual bool emit(std::string_view event, std::string_view json_payload) = 0;
 
   // Asks the run loop to end the application with `status` by its normal exit

@@ -19,8 +19,10 @@ using BuiltinRunner = std::function<std::optional<Outcome>(const Invocation&)>;
 // else the refusal the page receives.
 std::optional<std::string> policy_refusal(const Invocation& request, const AccessPolicy& policy);
 
-Outcome route_request(const Invocation& request, const AccessPolicy& policy,
-                      const BuiltinRunner& builtins, const CommandHandler& commands,
-                      CommandContext& context);
+// Answers through `responder` exactly once: here, or later from a command
+// body that took it. An exception from a built-in or a command becomes a
+// rejection the page can read.
+void route_request(Invocation& request, const AccessPolicy& policy, const BuiltinRunner& builtins,
+                   const CommandHandler& commands, CommandContext& context, Responder responder);
 
 }  // namespace shell

@@ -19,8 +19,14 @@ class SharedState {
   // The registered T, or nullptr.
   template <typename T>
   T* get() const {
+    return share<T>().get();
+  }
+
+  // The registered T, shared: for a job that may outlive this registry.
+  template <typename T>
+  std::shared_ptr<T> share() const {
     auto it = entries_.find(std::type_index(typeid(T)));
-    return it == entries_.end() ? nullptr : static_cast<T*>(it->second.get());
+    return it == entries_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
 
  private:
