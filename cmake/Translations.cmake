@@ -34,16 +34,17 @@ endforeach()
 add_custom_target(orvik_translations ALL DEPENDS ${_orvik_catalogues})
 
 # The program's own sources that hold translatable texts (shell::tr), for
-# `cmake --build build --target update-po`: extracts them into po/messages.pot
-# and merges the catalogues with it. Not part of the build: translators run it.
+# `cmake --build build --target update-po`: extracts them into
+# <build>/messages.pot and merges the catalogues with it (new texts come in
+# untranslated, which the translations_complete test reports). Not part of the build: translators run it.
 if(XGETTEXT_EXECUTABLE AND MSGMERGE_EXECUTABLE)
   add_custom_target(update-po
     COMMAND ${XGETTEXT_EXECUTABLE} --from-code=UTF-8 --language=C++ --keyword=tr
             --add-comments=TRANSLATORS: --package-name=${ORVIK_TEXT_DOMAIN}
+            --msgid-bugs-address=packages@orvik.test --add-location=file
             --directory=${PROJECT_SOURCE_DIR} --files-from=${_orvik_po_dir}/POTFILES
-            --output=${_orvik_po_dir}/messages.pot
-    COMMAND ${CMAKE_COMMAND} -E chdir ${_orvik_po_dir}
-            sh -c "for l in ${ORVIK_LANGUAGES}; do ${MSGMERGE_EXECUTABLE} --update --backup=none --no-fuzzy-matching $l.po messages.pot || exit 1; done"
+            --output=${PROJECT_BINARY_DIR}/messages.pot
+    COMMAND sh -c "for l in ${ORVIK_LANGUAGES}; do ${MSGMERGE_EXECUTABLE} --update --backup=none --no-fuzzy-matching --add-location=file ${_orvik_po_dir}/$l.po ${PROJECT_BINARY_DIR}/messages.pot || exit 1; sed -i '/^\"POT-Creation-Date:/d' ${_orvik_po_dir}/$l.po; done"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     COMMENT "Extracting translatable texts and merging the catalogues"
     VERBATIM)

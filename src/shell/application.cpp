@@ -1,10 +1,12 @@
 #include "shell/application.h"
 
 #include <cstdio>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "shell/downloads.h"
 #include "shell/fatal_report.h"
 #include "shell/ipc.h"
 #include "shell/keyboard_shortcuts.h"
@@ -110,6 +112,7 @@ base::Expected<WebKitWebContext*, std::string> Application::web_context() {
 
   web_context_.reset(webkit_web_context_new_with_website_data_manager(data));
   enable_web_process_sandbox(web_context_.get());  // before its first web process
+  save_downloads(web_context_.get());
   register_local_content_scheme(web_context_.get(), settings_.embedded_content);
   ipc_->register_schemes(web_context_.get());
   return web_context_.get();
@@ -141,6 +144,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
                                                 settings_.identity.identifier);
   ipc_->attach(window.view, options.label, options.label);
   hand_new_windows_to_desktop(window.view);
+  show_downloads_in(window.view, window.notices);
   g_autofree char* zoom_file =
       g_build_filename(web_data_directory(settings_.identity.identifier).c_str(), "zoom", nullptr);
   add_keyboard_shortcuts(window.window, window.view, zoom_file);
@@ -158,6 +162,9 @@ void Application::quit() {
 }
 
 void Application::cleanup() {
+  // The clean-up may also run on the thread that asked for the exit; the
+  // engine's objects belong to the main thread.
+  if (std::this_thread::get_id() == main_thread_) discard_unfinished_downloads();
   std::fflush(stdout);
   std::fflush(stderr);
 }

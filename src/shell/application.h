@@ -9,12 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/expected.h"
-#include "shell/gobject_ptr.h"
 #include "shell/core/invocation.h"
 #include "shell/core/settings.h"
 #include "shell/core/shared_state.h"
+#include "shell/gobject_ptr.h"
 #include "shell/window_options.h"
 
 namespace shell {
@@ -37,8 +38,9 @@ class Application {
   // command-line option reaches it) and creates the application object, with
   // no application id, so every start is an independent instance. `settings`
   // must outlive the application.
-  static base::Expected<std::unique_ptr<Application>, BuildError> build(
-      const Settings& settings, CommandHandler handler, std::string program_name);
+  static base::Expected<std::unique_ptr<Application>, BuildError> build(const Settings& settings,
+                                                                        CommandHandler handler,
+                                                                        std::string program_name);
 
   ~Application();
   Application(const Application&) = delete;
@@ -72,6 +74,7 @@ class Application {
   GObjectPtr<GtkApplication> gtk_app_;
   GObjectPtr<WebKitWebContext> web_context_;  // made with the first window
   SetupHook setup_;
+  std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #include "shell/window.h"
 
 #include "shell/desktop_app_id.h"
+#include "shell/download_notice.h"
 
 namespace shell {
 namespace {
@@ -44,11 +45,16 @@ WebViewWindow create_web_view_window(GtkApplication* app, WebKitWebContext* cont
                                 options.min_height > 0 ? options.min_height : -1);
   }
   if (options.maximized) gtk_window_maximize(window);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // The web view fills the window; notices (downloads) float over its bottom.
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+  GtkWidget* notices = new_download_notice_area();
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), notices);
+  gtk_container_add(GTK_CONTAINER(window), overlay);
   gtk_application_add_window(app, window);
   use_desktop_app_id(window, app_id);
   gtk_widget_show_all(widget);
-  return WebViewWindow{window, view};
+  return WebViewWindow{window, view, notices};
 }
 
 }  // namespace shell

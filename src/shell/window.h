@@ -15,6 +15,7 @@ namespace shell {
 struct WebViewWindow {
   GtkWindow* window;    // owned by the toolkit once shown
   WebKitWebView* view;  // owned by the window
+  GtkWidget* notices;   // the area over the view's bottom for download notices
 };
 
 // Creates and shows the window with its web view on `context`, with `scripts`

@@ -30,7 +30,10 @@ time-out, which ORVIK_E2E_TIMEOUT carries, and each ends early enough for the
 test to fail with its own traceback before ctest kills it):
 
     e2e.serve(path, body, content_type="text/html; charset=utf-8", status=200,
-              headers=None, host=None)   route for every host, or only `host`
+              headers=None, host=None, cut_after=None)
+                                         route for every host, or only `host`;
+                                         cut_after=N: the full length announced,
+                                         N bytes sent, then the connection drops
     e2e.requests                         list of Request(scheme, port, host, method,
                                          path, headers, body) received so far
     e2e.wait_for_request(pred, timeout=30)
@@ -227,6 +230,7 @@ class Route:
     content_type: str
     status: int = 200
     headers: dict = field(default_factory=dict)
+    cut_after: int = None  # bytes of the body sent before the connection drops
 
 
 class _Handler(BaseHTTPRequestHandler):
@@ -305,7 +309,24 @@ class _Handler(BaseHTTPRequestHandler):
         if route is None:
             self._send(404, b"not found")
             return
-        self._send(route.status, route.body, route.content_type, route.headers)
+        if route.cut_after is None:
+            self._send(route.status, route.body, route.content_type, route.headers)
+            return
+        # The whole length announced, part of the body sent, then the
+        # connection dropped: a download whose connection breaks.
+        self.send_response(route.status)
+        self.send_header("Content-Type", route.content_type)
+        self.send_header("Content-Length", str(len(route.body)))
+        for name, value in route.headers.items():
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(route.body[:route.cut_after])
+        self.wfile.flush()
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
 
 class _Server(ThreadingHTTPServer):
@@ -721,11 +742,12 @@ class E2E:
     # -- routes, requests, reports ------------------------------------------
 
     def serve(self, path, body, content_type="text/html; charset=utf-8", status=200,
-              headers=None, host=None):
+              headers=None, host=None, cut_after=None):
         if isinstance(body, str):
             body = body.encode("utf-8")
         with self._lock:
-            self._routes[(host, path)] = Route(body, content_type, status, dict(headers or {}))
+            self._routes[(host, path)] = Route(body, content_type, status, dict(headers or {}),
+                                               cut_after)
 
     def _find_route(self, host, path):
         with self._lock:

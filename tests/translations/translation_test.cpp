@@ -25,6 +25,7 @@ TEST_F(Translation, FollowsTheLocaleOnceBound) {
 
   shell::bind_translations(ORVIK_TEXT_DOMAIN, ORVIK_LOCALE_BUILD_DIR);
   EXPECT_STREQ(shell::tr(msgid), "default:RTL");
+  EXPECT_STREQ(shell::tr("Open"), "\u0628\u0627\u0632 \u06a9\u0631\u062f\u0646");  // UTF-8
   const char* unknown = "A text that no catalogue holds";
   EXPECT_EQ(shell::tr(unknown), unknown);
 

@@ -1,0 +1,25 @@
+#pragma once
+// What happens to a download that a page starts (a download link, an
+// attachment, a blob: or data: link): it is saved into the user's download
+// folder (else the home folder) under its suggested name made safe, never
+// over an existing file ("report (1).csv"), written under a temporary name
+// beside the target and renamed once complete, so a failed or cancelled
+// download leaves nothing behind. A notice over the bottom of the web view
+// shows it.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace shell {
+
+// Saves every download of `context` so.
+void save_downloads(WebKitWebContext* context);
+
+// Downloads of `view` show their notices in `area` (new_download_notice_area),
+// and attachment responses in it are downloaded rather than shown.
+void show_downloads_in(WebKitWebView* view, GtkWidget* area);
+
+// At exit: cancels the downloads still running and removes their files.
+void discard_unfinished_downloads();
+
+}  // namespace shell

@@ -1,0 +1,38 @@
+"""The programs' widgets as the accessibility bus shows them (a11y_tool.py
+under Debian's python3, which has pyatspi). A test that uses it starts the
+program on a private session bus with the accessibility bridge on:
+
+    bus = e2e.session_bus()
+    app = e2e.start(env=a11y.env(bus), unset=a11y.UNSET)
+"""
+
+import json
+import subprocess
+from pathlib import Path
+
+TOOL = Path(__file__).resolve().parent / "a11y_tool.py"
+PYTHON = "/usr/bin/python3"  # Debian's, with python3-gi and python3-pyatspi
+UNSET = ("NO_AT_BRIDGE",)
+
+
+def env(bus):
+    return {"DBUS_SESSION_BUS_ADDRESS": bus}
+
+
+def _run(e2e, bus, *args):
+    return subprocess.run([PYTHON, str(TOOL), *map(str, args)],
+                          env={**e2e.x_env, "DBUS_SESSION_BUS_ADDRESS": bus},
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
+
+
+def widgets(e2e, bus, app):
+    """The program's showing widgets: [{role, name, x, y, width, height}]."""
+    result = _run(e2e, bus, app.pid, "widgets")
+    if result.returncode != 0:
+        raise RuntimeError("a11y_tool failed: " + result.stderr)
+    return json.loads(result.stdout) or []
+
+
+def press(e2e, bus, app, name):
+    """Presses the showing push button `name`; False when there is none."""
+    return _run(e2e, bus, app.pid, "press", name).returncode == 0
