@@ -9,7 +9,7 @@
 namespace base {
 
 constexpr bool is_ascii_upper(int c) { return c >= 'A' && c <= 'Z'; }
-constexpr bool is_ascii_alpha(int c) { return is_ascii_upper(c) || (c >= 'a' && c <= 'z'); }
+constexpr bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || is_ascii_upper(c); }
 constexpr bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
 constexpr bool is_ascii_alphanumeric(int c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace url {
 
@@ -22,11 +23,21 @@ inline constexpr std::array<SpecialScheme, 6> kSpecialSchemes = {{
     {"wss", 443},
 }};
 
+namespace detail {
+// Unrolled over the table, so that each comparison is with a constant and
+// compiles to a length test and a word compare: the parser asks for nearly
+// every byte it reads.
+template <std::size_t... I>
+constexpr const SpecialScheme* find_special_scheme(std::string_view scheme,
+                                                   std::index_sequence<I...>) {
+  const SpecialScheme* found = nullptr;
+  (void)((kSpecialSchemes[I].name == scheme && (found = &kSpecialSchemes[I], true)) || ...);
+  return found;
+}
+}  // namespace detail
+
 constexpr const SpecialScheme* find_special_scheme(std::string_view scheme) {
-  for (const SpecialScheme& special : kSpecialSchemes) {
-    if (special.name == scheme) return &special;
-  }
-  return nullptr;
+  return detail::find_special_scheme(scheme, std::make_index_sequence<kSpecialSchemes.size()>());
 }
 
 constexpr bool is_special_scheme(std::string_view scheme) {

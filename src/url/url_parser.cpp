@@ -62,41 +62,12 @@ void shorten_path(UrlRecord& url) {
   url.path.erase(url.path.rfind('/'));
 }
 
-// Where the userinfo, host or port ends. A special URL's backslash is a slash.
-bool is_authority_end(int c, const UrlRecord& url) {
-  return c == kEof || c == '/' || c == '?' || c == '#' || (url.is_special() && c == '\\');
-}
-
 // A relative reference without an authority keeps the base's.
 void copy_base_authority(UrlRecord& url, const UrlRecord& base) {
   url.username = base.username;
   url.password = base.password;
   url.host = base.host;
   url.port = base.port;
-}
-
-// Moves to the query or fragment state when `c` starts one.
-bool start_query_or_fragment(int c, UrlRecord& url, ParserState& state) {
-  if (c == '?') {
-    url.query.emplace();
-    state = ParserState::kQuery;
-    return true;
-  }
-  if (c == '#') {
-    url.fragment.emplace();
-    state = ParserState::kFragment;
-    return true;
-  }
-  return false;
-}
-
-// Parses the buffered host into `url` and empties the buffer.
-base::Expected<base::Ok, ParseError> take_host(std::string& buffer, UrlRecord& url) {
-  auto host = parse_host(buffer, !url.is_special());
-  if (!host) return base::Unexpected(host.error());
-  url.host = std::move(*host);
-  buffer.clear();
-  return base::Ok{};
 }
 
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
@@ -125,6 +96,515 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
   return input;
 }
 
+using State = ParserState;
+
+// One run of the machine over one input. Each state (or group of states that
+// share their steps) is a member function; run() dispatches on the state byte
+// by byte. Whether the scheme is special is kept here and renewed whenever the
+// scheme changes, since nearly every state asks.
+class BasicParser {
+ public:
+  BasicParser(std::string_view input, const UrlRecord* base, UrlRecord& url,
+              std::optional<State> state_override)
+      : input_(input),
+        size_(static_cast<std::ptrdiff_t>(input.size())),
+        base_(base),
+        url_(url),
+        override_(state_override),
+        state_(state_override.value_or(State::kSchemeStart)),
+        special_(url.is_special()) {}
+
+  base::Expected<base::Ok, ParseError> run() {
+    // The position is the loop's own (a register), lent to each state.
+    for (std::ptrdiff_t pointer = 0;; ++pointer) {
+      const int c = pointer < size_
+                        ? static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer)])
+                        : kEof;
+      const Step step = dispatch(c, pointer);
+      if (step == Step::kDone) return base::Ok{};
+      if (step == Step::kFailed) return base::Unexpected(error_);
+      if (pointer >= size_) return base::Ok{};
+    }
+  }
+
+ private:
+  // What a state tells the loop: go on to the next byte, or stop.
+  enum class Step : std::uint8_t { kNext, kDone, kFailed };
+
+  Step dispatch(int c, std::ptrdiff_t& pointer) {
+    switch (state_) {
+      case State::kSchemeStart:
+        return scheme_start(c, pointer);
+      case State::kScheme:
+        return scheme(c, pointer);
+      case State::kNoScheme:
+        return no_scheme(c, pointer);
+      case State::kSpecialRelativeOrAuthority:
+        return special_relative_or_authority(c, pointer);
+      case State::kPathOrAuthority:
+        return path_or_authority(c, pointer);
+      case State::kRelative:
+        return relative(c, pointer);
+      case State::kRelativeSlash:
+        return relative_slash(c, pointer);
+      case State::kSpecialAuthoritySlashes:
+        return special_authority_slashes(c, pointer);
+      case State::kSpecialAuthorityIgnoreSlashes:
+        return special_authority_ignore_slashes(c, pointer);
+      case State::kAuthority:
+        return authority(c, pointer);
+      case State::kHost:
+      case State::kHostname:
+        return host(c, pointer);
+      case State::kPort:
+        return port(c, pointer);
+      case State::kFile:
+        return file(c, pointer);
+      case State::kFileSlash:
+        return file_slash(c, pointer);
+      case State::kFileHost:
+        return file_host(c, pointer);
+      case State::kPathStart:
+        return path_start(c, pointer);
+      case State::kPath:
+        return path(c, pointer);
+      case State::kOpaquePath:
+        return opaque_path(c, pointer);
+      case State::kQuery:
+        return query(c, pointer);
+      case State::kFragment:
+        return fragment(c, pointer);
+    }
+    return Step::kNext;
+  }
+
+  Step fail(ParseError error) {
+    error_ = error;
+    return Step::kFailed;
+  }
+
+  // Goes to `next` and reads the current byte again there.
+  Step reconsume_in(State next, std::ptrdiff_t& pointer) {
+    state_ = next;
+    --pointer;
+    return Step::kNext;
+  }
+
+  void set_scheme(std::string scheme) {
+    url_.scheme = std::move(scheme);
+    special_ = is_special_scheme(url_.scheme);
+  }
+
+  bool remaining_starts_with(std::ptrdiff_t pointer, char c) const {
+    return pointer + 1 < size_ && input_[static_cast<std::size_t>(pointer + 1)] == c;
+  }
+  std::string_view remaining_from_here(std::ptrdiff_t pointer) const {
+    return pointer >= size_ ? std::string_view() : input_.substr(static_cast<std::size_t>(pointer));
+  }
+
+  // The current byte and those after it that `ordinary` accepts, as one run:
+  // a state takes plain text at once instead of byte by byte, and the loop
+  // goes on at the first byte not taken.
+  template <typename Ordinary>
+  std::string_view take_run(std::ptrdiff_t& pointer, Ordinary ordinary) const {
+    const auto start = static_cast<std::size_t>(pointer);
+    std::size_t end = start + 1;
+    while (end < input_.size() && ordinary(static_cast<unsigned char>(input_[end]))) ++end;
+    pointer = static_cast<std::ptrdiff_t>(end) - 1;
+    return input_.substr(start, end - start);
+  }
+
+  // Where the userinfo, host or port ends. A special URL's backslash is a slash.
+  bool is_authority_end(int c) const {
+    return c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\');
+  }
+
+  // Moves to the query or fragment state when `c` starts one.
+  bool start_query_or_fragment(int c) {
+    if (c == '?') {
+      url_.query.emplace();
+      state_ = State::kQuery;
+      return true;
+    }
+    if (c == '#') {
+      url_.fragment.emplace();
+      state_ = State::kFragment;
+      return true;
+    }
+    return false;
+  }
+
+  // Parses the buffered host into the record and empties the buffer.
+  bool take_host() {
+    auto host = parse_host(buffer_, !special_);
+    if (!host) {
+      error_ = host.error();
+      return false;
+    }
+    url_.host = std::move(*host);
+    buffer_.clear();
+    return true;
+  }
+
+  Step scheme_start(int c, std::ptrdiff_t& pointer) {
+    if (is_ascii_alpha(c)) {
+      buffer_.push_back(base::to_ascii_lower(c));
+      state_ = State::kScheme;
+      return Step::kNext;
+    }
+    if (!override_) return reconsume_in(State::kNoScheme, pointer);
+    return fail(ParseError::kInvalidForContext);
+  }
+
+  Step scheme(int c, std::ptrdiff_t& pointer) {
+    if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
+      buffer_.push_back(base::to_ascii_lower(c));
+      return Step::kNext;
+    }
+    if (c != ':') {
+      if (override_) return fail(ParseError::kInvalidForContext);
+      // No scheme after all: start over from the first byte.
+      buffer_.clear();
+      state_ = State::kNoScheme;
+      pointer = -1;
+      return Step::kNext;
+    }
+    if (override_) {
+      if (special_ != is_special_scheme(buffer_)) return Step::kDone;
+      if ((!url_.username.empty() || !url_.password.empty() || url_.port) && buffer_ == "file") {
+        return Step::kDone;
+      }
+      if (url_.scheme == "file" && url_.host && url_.host->empty()) return Step::kDone;
+    }
+    set_scheme(std::move(buffer_));
+    buffer_.clear();
+    if (override_) {
+      if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
+      return Step::kDone;
+    }
+    if (url_.scheme == "file") {
+      state_ = State::kFile;
+    } else if (special_ && base_ != nullptr && base_->scheme == url_.scheme) {
+      state_ = State::kSpecialRelativeOrAuthority;
+    } else if (special_) {
+      state_ = State::kSpecialAuthoritySlashes;
+    } else if (remaining_starts_with(pointer, '/')) {
+      state_ = State::kPathOrAuthority;
+      ++pointer;
+    } else {
+      url_.opaque_path = true;
+      url_.path.clear();
+      state_ = State::kOpaquePath;
+    }
+    return Step::kNext;
+  }
+
+  Step no_scheme(int c, std::ptrdiff_t& pointer) {
+    if (base_ == nullptr) return fail(ParseError::kRelativeUrlWithoutBase);
+    if (base_->opaque_path && c != '#') return fail(ParseError::kMissingScheme);
+    if (base_->opaque_path) {
+      set_scheme(base_->scheme);
+      url_.path = base_->path;
+      url_.opaque_path = true;
+      url_.query = base_->query;
+      url_.fragment.emplace();
+      state_ = State::kFragment;
+      return Step::kNext;
+    }
+    return reconsume_in(base_->scheme != "file" ? State::kRelative : State::kFile, pointer);
+  }
+
+  Step special_relative_or_authority(int c, std::ptrdiff_t& pointer) {
+    if (c == '/' && remaining_starts_with(pointer, '/')) {
+      state_ = State::kSpecialAuthorityIgnoreSlashes;
+      ++pointer;
+      return Step::kNext;
+    }
+    return reconsume_in(State::kRelative, pointer);
+  }
+
+  Step path_or_authority(int c, std::ptrdiff_t& pointer) {
+    if (c != '/') return reconsume_in(State::kPath, pointer);
+    state_ = State::kAuthority;
+    return Step::kNext;
+  }
+
+  Step relative(int c, std::ptrdiff_t& pointer) {
+    set_scheme(base_->scheme);
+    if (c == '/' || (special_ && c == '\\')) {
+      state_ = State::kRelativeSlash;
+      return Step::kNext;
+    }
+    copy_base_authority(url_, *base_);
+    url_.path = base_->path;
+    url_.query = base_->query;
+    if (c != kEof && !start_query_or_fragment(c)) {
+      url_.query.reset();
+      shorten_path(url_);
+      return reconsume_in(State::kPath, pointer);
+    }
+    return Step::kNext;
+  }
+
+  Step relative_slash(int c, std::ptrdiff_t& pointer) {
+    if (special_ && (c == '/' || c == '\\')) {
+      state_ = State::kSpecialAuthorityIgnoreSlashes;
+    } else if (c == '/') {
+      state_ = State::kAuthority;
+    } else {
+      copy_base_authority(url_, *base_);
+      return reconsume_in(State::kPath, pointer);
+    }
+    return Step::kNext;
+  }
+
+  Step special_authority_slashes(int c, std::ptrdiff_t& pointer) {
+    if (c != '/' || !remaining_starts_with(pointer, '/')) {
+      return reconsume_in(State::kSpecialAuthorityIgnoreSlashes, pointer);
+    }
+    state_ = State::kSpecialAuthorityIgnoreSlashes;
+    ++pointer;
+    return Step::kNext;
+  }
+
+  Step special_authority_ignore_slashes(int c, std::ptrdiff_t& pointer) {
+    if (c != '/' && c != '\\') return reconsume_in(State::kAuthority, pointer);
+    return Step::kNext;
+  }
+
+  Step authority(int c, std::ptrdiff_t& pointer) {
+    if (c == '@') {
+      if (at_sign_seen_) buffer_.insert(0, "%40");
+      at_sign_seen_ = true;
+      for (char byte : buffer_) {
+        if (byte == ':' && !password_token_seen_) {
+          password_token_seen_ = true;
+          continue;
+        }
+        percent_encode_byte(password_token_seen_ ? url_.password : url_.username,
+                            static_cast<unsigned char>(byte), kUserinfoSet);
+      }
+      buffer_.clear();
+    } else if (is_authority_end(c)) {
+      if (at_sign_seen_ && buffer_.empty()) return fail(ParseError::kEmptyHost);
+      // The host is read again from where the authority began.
+      pointer -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
+      buffer_.clear();
+      state_ = State::kHost;
+    } else {
+      buffer_.append(take_run(pointer, [this](int b) { return b != '@' && !is_authority_end(b); }));
+    }
+    return Step::kNext;
+  }
+
+  // The host and hostname states.
+  Step host(int c, std::ptrdiff_t& pointer) {
+    if (override_ && url_.scheme == "file") return reconsume_in(State::kFileHost, pointer);
+    if (c == ':' && !inside_brackets_) {
+      if (buffer_.empty()) return fail(ParseError::kEmptyHost);
+      if (override_ == State::kHostname) return fail(ParseError::kInvalidForContext);
+      if (!take_host()) return Step::kFailed;
+      state_ = State::kPort;
+    } else if (is_authority_end(c)) {
+      --pointer;
+      if (special_ && buffer_.empty()) return fail(ParseError::kEmptyHost);
+      if (override_ && buffer_.empty() &&
+          (!url_.username.empty() || !url_.password.empty() || url_.port)) {
+        return fail(ParseError::kInvalidForContext);
+      }
+      if (!take_host()) return Step::kFailed;
+      state_ = State::kPathStart;
+      if (override_) return Step::kDone;
+    } else if (c == '[' || c == ']' || c == ':') {
+      inside_brackets_ = c == ']' ? false : c == '[' ? true : inside_brackets_;
+      buffer_.push_back(static_cast<char>(c));
+    } else {
+      buffer_.append(take_run(pointer, [this](int b) {
+        return b != '[' && b != ']' && b != ':' && !is_authority_end(b);
+      }));
+    }
+    return Step::kNext;
+  }
+
+  Step port(int c, std::ptrdiff_t& pointer) {
+    if (is_ascii_digit(c)) {
+      buffer_.push_back(static_cast<char>(c));
+      return Step::kNext;
+    }
+    if (!is_authority_end(c) && !override_) return fail(ParseError::kInvalidPort);
+    if (!buffer_.empty()) {
+      std::uint32_t port = 0;
+      for (char digit : buffer_) {
+        port = port * 10 + static_cast<std::uint32_t>(digit - '0');
+        if (port > 65535) return fail(ParseError::kPortOutOfRange);
+      }
+      if (default_port(url_.scheme) == port) {
+        url_.port.reset();
+      } else {
+        url_.port = static_cast<std::uint16_t>(port);
+      }
+      buffer_.clear();
+      if (override_) return Step::kDone;
+    }
+    if (override_) return fail(ParseError::kInvalidPort);
+    return reconsume_in(State::kPathStart, pointer);
+  }
+
+  Step file(int c, std::ptrdiff_t& pointer) {
+    set_scheme("file");
+    url_.host.emplace();
+    if (c == '/' || c == '\\') {
+      state_ = State::kFileSlash;
+      return Step::kNext;
+    }
+    if (base_ == nullptr || base_->scheme != "file") return reconsume_in(State::kPath, pointer);
+    url_.host = base_->host;
+    url_.path = base_->path;
+    url_.query = base_->query;
+    if (c != kEof && !start_query_or_fragment(c)) {
+      url_.query.reset();
+      if (!starts_with_windows_drive_letter(remaining_from_here(pointer))) {
+        shorten_path(url_);
+      } else {
+        url_.path.clear();
+      }
+      return reconsume_in(State::kPath, pointer);
+    }
+    return Step::kNext;
+  }
+
+  Step file_slash(int c, std::ptrdiff_t& pointer) {
+    if (c == '/' || c == '\\') {
+      state_ = State::kFileHost;
+      return Step::kNext;
+    }
+    if (base_ != nullptr && base_->scheme == "file") {
+      url_.host = base_->host;
+      if (!starts_with_windows_drive_letter(remaining_from_here(pointer)) && !base_->opaque_path &&
+          is_normalized_windows_drive_letter(first_segment(base_->path))) {
+        url_.path += '/';
+        url_.path += first_segment(base_->path);
+      }
+    }
+    return reconsume_in(State::kPath, pointer);
+  }
+
+  Step file_host(int c, std::ptrdiff_t& pointer) {
+    if (c != kEof && c != '/' && c != '\\' && c != '?' && c != '#') {
+      buffer_.push_back(static_cast<char>(c));
+      return Step::kNext;
+    }
+    --pointer;
+    if (!override_ && is_windows_drive_letter(buffer_)) {
+      state_ = State::kPath;  // the buffer becomes the first path segment
+    } else if (buffer_.empty()) {
+      url_.host.emplace();
+      if (override_) return Step::kDone;
+      state_ = State::kPathStart;
+    } else {
+      auto host = parse_host(buffer_, !special_);
+      if (!host) return fail(host.error());
+      if (*host == "localhost") host->clear();
+      url_.host = std::move(*host);
+      if (override_) return Step::kDone;
+      buffer_.clear();
+      state_ = State::kPathStart;
+    }
+    return Step::kNext;
+  }
+
+  Step path_start(int c, std::ptrdiff_t& pointer) {
+    if (special_) {
+      state_ = State::kPath;
+      if (c != '/' && c != '\\') --pointer;
+    } else if (!override_ && (c == '?' || c == '#')) {
+      start_query_or_fragment(c);
+    } else if (c != kEof) {
+      state_ = State::kPath;
+      if (c != '/') --pointer;
+    } else if (override_ && !url_.host) {
+      url_.path += '/';
+    }
+    return Step::kNext;
+  }
+
+  Step path(int c, std::ptrdiff_t& pointer) {
+    const bool slash = c == '/' || (special_ && c == '\\');
+    const auto in_segment = [this](int b) {
+      return b != '/' && !(special_ && b == '\\') && (override_ || (b != '?' && b != '#'));
+    };
+    if (c != kEof && in_segment(c)) {
+      percent_encode_append(buffer_, take_run(pointer, in_segment), kPathSet);
+      return Step::kNext;
+    }
+    if (is_double_dot(buffer_)) {
+      shorten_path(url_);
+      if (!slash) url_.path += '/';
+    } else if (is_single_dot(buffer_)) {
+      if (!slash) url_.path += '/';
+    } else {
+      if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_)) {
+        buffer_[1] = ':';
+      }
+      url_.path += '/';
+      url_.path += buffer_;
+    }
+    buffer_.clear();
+    start_query_or_fragment(c);
+    return Step::kNext;
+  }
+
+  Step opaque_path(int c, std::ptrdiff_t& pointer) {
+    if (c == kEof || start_query_or_fragment(c)) return Step::kNext;
+    if (c == ' ') {
+      // A space just before the query or fragment would be lost as a
+      // trailing space, so it is kept encoded.
+      const bool before_query_or_fragment =
+          remaining_starts_with(pointer, '?') || remaining_starts_with(pointer, '#');
+      url_.path += before_query_or_fragment ? "%20" : " ";
+    } else {
+      percent_encode_byte(url_.path, static_cast<unsigned char>(c), kC0ControlSet);
+    }
+    return Step::kNext;
+  }
+
+  Step query(int c, std::ptrdiff_t& pointer) {
+    const auto in_query = [this](int b) { return override_ || b != '#'; };
+    if (c != kEof && in_query(c)) {
+      buffer_.append(take_run(pointer, in_query));
+      return Step::kNext;
+    }
+    if (!url_.query) url_.query.emplace();
+    percent_encode_append(*url_.query, buffer_, special_ ? kSpecialQuerySet : kQuerySet);
+    buffer_.clear();
+    if (c == '#') {
+      url_.fragment.emplace();
+      state_ = State::kFragment;
+    }
+    return Step::kNext;
+  }
+
+  Step fragment(int c, std::ptrdiff_t& pointer) {
+    if (c != kEof) {
+      if (!url_.fragment) url_.fragment.emplace();
+      percent_encode_append(*url_.fragment, take_run(pointer, [](int) { return true; }),
+                            kFragmentSet);
+    }
+    return Step::kNext;
+  }
+
+  const std::string_view input_;
+  const std::ptrdiff_t size_;
+  const UrlRecord* const base_;
+  UrlRecord& url_;
+  const std::optional<State> override_;
+  State state_;
+  bool special_;
+  std::string buffer_;
+  bool at_sign_seen_ = false, inside_brackets_ = false, password_token_seen_ = false;
+  ParseError error_{};
+};
+
 }  // namespace
 
 bool UrlRecord::is_special() const { return is_special_scheme(scheme); }
@@ -132,380 +612,9 @@ bool UrlRecord::is_special() const { return is_special_scheme(scheme); }
 base::Expected<base::Ok, ParseError> run_basic_parser(std::string_view raw_input,
                                                       const UrlRecord* base, UrlRecord& url,
                                                       std::optional<ParserState> state_override) {
-  using State = ParserState;
-  using Failure = base::Unexpected<ParseError>;
   std::string storage;
   const std::string_view input = prepare_input(raw_input, !state_override, storage);
-  const auto size = static_cast<std::ptrdiff_t>(input.size());
-
-  State state = state_override.value_or(State::kSchemeStart);
-  std::string buffer;
-  bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
-
-  const auto remaining_starts_with = [&](std::ptrdiff_t pointer, char c) {
-    return pointer + 1 < size && input[static_cast<std::size_t>(pointer + 1)] == c;
-  };
-  const auto from = [&](std::ptrdiff_t pointer) {
-    return pointer >= size ? std::string_view() : input.substr(static_cast<std::size_t>(pointer));
-  };
-
-  for (std::ptrdiff_t pointer = 0;; ++pointer) {
-    const int c = pointer < size
-                      ? static_cast<unsigned char>(input[static_cast<std::size_t>(pointer)])
-                      : kEof;
-    switch (state) {
-      case State::kSchemeStart:
-        if (is_ascii_alpha(c)) {
-          buffer.push_back(base::to_ascii_lower(c));
-          state = State::kScheme;
-        } else if (!state_override) {
-          state = State::kNoScheme;
-          --pointer;
-        } else {
-          return Failure(ParseError::kInvalidForContext);
-        }
-        break;
-
-      case State::kScheme:
-        if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
-          buffer.push_back(base::to_ascii_lower(c));
-        } else if (c == ':') {
-          if (state_override) {
-            const bool buffer_special = is_special_scheme(buffer);
-            if (url.is_special() != buffer_special) return base::Ok{};
-            if ((!url.username.empty() || !url.password.empty() || url.port) && buffer == "file") {
-              return base::Ok{};
-            }
-            if (url.scheme == "file" && url.host && url.host->empty()) return base::Ok{};
-          }
-          url.scheme = std::move(buffer);
-          buffer.clear();
-          if (state_override) {
-            if (url.port && url.port == default_port(url.scheme)) url.port.reset();
-            return base::Ok{};
-          }
-          if (url.scheme == "file") {
-            state = State::kFile;
-          } else if (url.is_special() && base != nullptr && base->scheme == url.scheme) {
-            state = State::kSpecialRelativeOrAuthority;
-          } else if (url.is_special()) {
-            state = State::kSpecialAuthoritySlashes;
-          } else if (remaining_starts_with(pointer, '/')) {
-            state = State::kPathOrAuthority;
-            ++pointer;
-          } else {
-            url.opaque_path = true;
-            url.path.clear();
-            state = State::kOpaquePath;
-          }
-        } else if (!state_override) {
-          buffer.clear();
-          state = State::kNoScheme;
-          pointer = -1;
-        } else {
-          return Failure(ParseError::kInvalidForContext);
-        }
-        break;
-
-      case State::kNoScheme:
-        if (base == nullptr) return Failure(ParseError::kRelativeUrlWithoutBase);
-        if (base->opaque_path && c != '#') return Failure(ParseError::kMissingScheme);
-        if (base->opaque_path) {
-          url.scheme = base->scheme;
-          url.path = base->path;
-          url.opaque_path = true;
-          url.query = base->query;
-          url.fragment.emplace();
-          state = State::kFragment;
-        } else if (base->scheme != "file") {
-          state = State::kRelative;
-          --pointer;
-        } else {
-          state = State::kFile;
-          --pointer;
-        }
-        break;
-
-      case State::kSpecialRelativeOrAuthority:
-        if (c == '/' && remaining_starts_with(pointer, '/')) {
-          state = State::kSpecialAuthorityIgnoreSlashes;
-          ++pointer;
-        } else {
-          state = State::kRelative;
-          --pointer;
-        }
-        break;
-
-      case State::kPathOrAuthority:
-        if (c == '/') {
-          state = State::kAuthority;
-        } else {
-          state = State::kPath;
-          --pointer;
-        }
-        break;
-
-      case State::kRelative:
-        url.scheme = base->scheme;
-        if (c == '/' || (url.is_special() && c == '\\')) {
-          state = State::kRelativeSlash;
-        } else {
-          copy_base_authority(url, *base);
-          url.path = base->path;
-          url.query = base->query;
-          if (c != kEof && !start_query_or_fragment(c, url, state)) {
-            url.query.reset();
-            shorten_path(url);
-            state = State::kPath;
-            --pointer;
-          }
-        }
-        break;
-
-      case State::kRelativeSlash:
-        if (url.is_special() && (c == '/' || c == '\\')) {
-          state = State::kSpecialAuthorityIgnoreSlashes;
-        } else if (c == '/') {
-          state = State::kAuthority;
-        } else {
-          copy_base_authority(url, *base);
-          state = State::kPath;
-          --pointer;
-        }
-        break;
-
-      case State::kSpecialAuthoritySlashes:
-        state = State::kSpecialAuthorityIgnoreSlashes;
-        if (c == '/' && remaining_starts_with(pointer, '/')) {
-          ++pointer;
-        } else {
-          --pointer;
-        }
-        break;
-
-      case State::kSpecialAuthorityIgnoreSlashes:
-        if (c != '/' && c != '\\') {
-          state = State::kAuthority;
-          --pointer;
-        }
-        break;
-
-      case State::kAuthority:
-        if (c == '@') {
-          if (at_sign_seen) buffer.insert(0, "%40");
-          at_sign_seen = true;
-          for (char byte : buffer) {
-            if (byte == ':' && !password_token_seen) {
-              password_token_seen = true;
-              continue;
-            }
-            percent_encode_byte(password_token_seen ? url.password : url.username,
-                                static_cast<unsigned char>(byte), kUserinfoSet);
-          }
-          buffer.clear();
-        } else if (is_authority_end(c, url)) {
-          if (at_sign_seen && buffer.empty()) return Failure(ParseError::kEmptyHost);
-          pointer -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
-          buffer.clear();
-          state = State::kHost;
-        } else {
-          buffer.push_back(static_cast<char>(c));
-        }
-        break;
-
-      case State::kHost:
-      case State::kHostname:
-        if (state_override && url.scheme == "file") {
-          --pointer;
-          state = State::kFileHost;
-        } else if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) return Failure(ParseError::kEmptyHost);
-          if (state_override == State::kHostname) return Failure(ParseError::kInvalidForContext);
-          if (auto taken = take_host(buffer, url); !taken) return Failure(taken.error());
-          state = State::kPort;
-        } else if (is_authority_end(c, url)) {
-          --pointer;
-          if (url.is_special() && buffer.empty()) return Failure(ParseError::kEmptyHost);
-          if (state_override && buffer.empty() &&
-              (!url.username.empty() || !url.password.empty() || url.port)) {
-            return Failure(ParseError::kInvalidForContext);
-          }
-          if (auto taken = take_host(buffer, url); !taken) return Failure(taken.error());
-          state = State::kPathStart;
-          if (state_override) return base::Ok{};
-        } else {
-          if (c == '[') inside_brackets = true;
-          if (c == ']') inside_brackets = false;
-          buffer.push_back(static_cast<char>(c));
-        }
-        break;
-
-      case State::kPort:
-        if (is_ascii_digit(c)) {
-          buffer.push_back(static_cast<char>(c));
-        } else if (is_authority_end(c, url) || state_override) {
-          if (!buffer.empty()) {
-            std::uint32_t port = 0;
-            for (char digit : buffer) {
-              port = port * 10 + static_cast<std::uint32_t>(digit - '0');
-              if (port > 65535) return Failure(ParseError::kPortOutOfRange);
-            }
-            if (default_port(url.scheme) == port) {
-              url.port.reset();
-            } else {
-              url.port = static_cast<std::uint16_t>(port);
-            }
-            buffer.clear();
-            if (state_override) return base::Ok{};
-          }
-          if (state_override) return Failure(ParseError::kInvalidPort);
-          state = State::kPathStart;
-          --pointer;
-        } else {
-          return Failure(ParseError::kInvalidPort);
-        }
-        break;
-
-      case State::kFile:
-        url.scheme = "file";
-        url.host.emplace();
-        if (c == '/' || c == '\\') {
-          state = State::kFileSlash;
-        } else if (base != nullptr && base->scheme == "file") {
-          url.host = base->host;
-          url.path = base->path;
-          url.query = base->query;
-          if (c != kEof && !start_query_or_fragment(c, url, state)) {
-            url.query.reset();
-            if (!starts_with_windows_drive_letter(from(pointer))) {
-              shorten_path(url);
-            } else {
-              url.path.clear();
-            }
-            state = State::kPath;
-            --pointer;
-          }
-        } else {
-          state = State::kPath;
-          --pointer;
-        }
-        break;
-
-      case State::kFileSlash:
-        if (c == '/' || c == '\\') {
-          state = State::kFileHost;
-        } else {
-          if (base != nullptr && base->scheme == "file") {
-            url.host = base->host;
-            if (!starts_with_windows_drive_letter(from(pointer)) && !base->opaque_path &&
-                is_normalized_windows_drive_letter(first_segment(base->path))) {
-              url.path += '/';
-              url.path += first_segment(base->path);
-            }
-          }
-          state = State::kPath;
-          --pointer;
-        }
-        break;
-
-      case State::kFileHost:
-        if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
-          --pointer;
-          if (!state_override && is_windows_drive_letter(buffer)) {
-            state = State::kPath;  // the buffer becomes the first path segment
-          } else if (buffer.empty()) {
-            url.host.emplace();
-            if (state_override) return base::Ok{};
-            state = State::kPathStart;
-          } else {
-            auto host = parse_host(buffer, !url.is_special());
-            if (!host) return Failure(host.error());
-            if (*host == "localhost") host->clear();
-            url.host = std::move(*host);
-            if (state_override) return base::Ok{};
-            buffer.clear();
-            state = State::kPathStart;
-          }
-        } else {
-          buffer.push_back(static_cast<char>(c));
-        }
-        break;
-
-      case State::kPathStart:
-        if (url.is_special()) {
-          state = State::kPath;
-          if (c != '/' && c != '\\') --pointer;
-        } else if (!state_override && (c == '?' || c == '#')) {
-          start_query_or_fragment(c, url, state);
-        } else if (c != kEof) {
-          state = State::kPath;
-          if (c != '/') --pointer;
-        } else if (state_override && !url.host) {
-          url.path += '/';
-        }
-        break;
-
-      case State::kPath:
-        if (c == kEof || c == '/' || (url.is_special() && c == '\\') ||
-            (!state_override && (c == '?' || c == '#'))) {
-          const bool slash = c == '/' || (url.is_special() && c == '\\');
-          if (is_double_dot(buffer)) {
-            shorten_path(url);
-            if (!slash) url.path += '/';
-          } else if (is_single_dot(buffer)) {
-            if (!slash) url.path += '/';
-          } else {
-            if (url.scheme == "file" && url.path.empty() && is_windows_drive_letter(buffer)) {
-              buffer[1] = ':';
-            }
-            url.path += '/';
-            url.path += buffer;
-          }
-          buffer.clear();
-          start_query_or_fragment(c, url, state);
-        } else {
-          percent_encode_byte(buffer, static_cast<unsigned char>(c), kPathSet);
-        }
-        break;
-
-      case State::kOpaquePath:
-        if (c == kEof || start_query_or_fragment(c, url, state)) break;
-        if (c == ' ') {
-          // A space just before the query or fragment would be lost as a
-          // trailing space, so it is kept encoded.
-          const bool before_query_or_fragment =
-              remaining_starts_with(pointer, '?') || remaining_starts_with(pointer, '#');
-          url.path += before_query_or_fragment ? "%20" : " ";
-        } else {
-          percent_encode_byte(url.path, static_cast<unsigned char>(c), kC0ControlSet);
-        }
-        break;
-
-      case State::kQuery:
-        if ((!state_override && c == '#') || c == kEof) {
-          if (!url.query) url.query.emplace();
-          percent_encode_append(*url.query, buffer,
-                                url.is_special() ? kSpecialQuerySet : kQuerySet);
-          buffer.clear();
-          if (c == '#') {
-            url.fragment.emplace();
-            state = State::kFragment;
-          }
-        } else if (c != kEof) {
-          buffer.push_back(static_cast<char>(c));
-        }
-        break;
-
-      case State::kFragment:
-        if (c != kEof) {
-          if (!url.fragment) url.fragment.emplace();
-          percent_encode_byte(*url.fragment, static_cast<unsigned char>(c), kFragmentSet);
-        }
-        break;
-    }
-    if (pointer >= size) break;
-  }
-  return base::Ok{};
+  return BasicParser(input, base, url, state_override).run();
 }
 
 }  // namespace url
