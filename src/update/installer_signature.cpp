@@ -31,9 +31,19 @@ base::Unexpected<std::string> bad_signature() {
   return base::Unexpected(std::string(kBadSignature));
 }
 
+bool is_base64_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/' || c == '=';
+}
+
 // Exactly `size` bytes from strict, padded standard base64; nothing else.
 template <std::size_t size>
 std::optional<std::array<std::uint8_t, size>> decode_exact(std::string_view text) {
+  // libsodium's decoder maps some bytes above 0x7F to base64 values instead
+  // of stopping at them, so such text is refused before it gets there.
+  for (char c : text) {
+    if (!is_base64_character(c)) return std::nullopt;
+  }
   // One byte of slack so that longer input is caught as too long, not cut.
   std::array<std::uint8_t, size + 1> bytes{};
   std::size_t length = 0;

@@ -194,6 +194,22 @@ TEST_F(InstallerSignatureTest, AFailedReadIsTheSystemError) {
   }
 }
 
+TEST_F(InstallerSignatureTest, Base64WithBytesOutsideAsciiIsNoSignature) {
+  // Two base64 characters of the signature line replaced by one two-byte
+  // UTF-8 character: the line keeps its length and libsodium's decoder alone
+  // would take the bytes for base64.
+  const std::string good = key_.sign(installer_);
+  ASSERT_TRUE(parse_installer_signature(good).has_value());
+  std::vector<std::string> lines = lines_of(good);
+  for (std::size_t line : {1u, 3u}) {
+    std::vector<std::string> altered = lines;
+    altered[line].replace(4, 2, "\xc6\xa7");
+    EXPECT_FALSE(parse_installer_signature(join_lines(altered)).has_value()) << altered[line];
+  }
+  std::string key_line = key_.public_line();
+  EXPECT_FALSE(parse_release_key(key_line.replace(4, 2, "\xc6\xa7")).has_value());
+}
+
 TEST(ReleaseKey, OnlyTheBase64LineOfAMinisignPublicKeyIsAKey) {
   TempDir temp;
   const MinisignKey key(temp.path(), "release");
