@@ -101,6 +101,18 @@ def micro_rows(figures):
         entry = figures.get(f"resolve/{case}")
         if entry:
             rows.append((f"access-policy resolution, {case.lower()}", f"{ns(entry):.0f} ns", "", ""))
+    blake2b = figures.get(f"BM_Blake2bInMemory/{64 << 20}/real_time")
+    if blake2b:
+        rows.append(("BLAKE2b-512 alone, 64 MiB in memory", f"{per_second(blake2b):.2f} GB/s", "", ""))
+    for size, label in ((64 << 20, "64 MiB"), (1 << 30, "1 GiB")):
+        read = figures.get(f"BM_ReadOnly/{size}/real_time")
+        for kind, name in (("Prehashed", "default kind"), ("Legacy", "legacy kind, -l")):
+            check = figures.get(f"BM_Verify{kind}/{size}/real_time")
+            if check:
+                rows.append((f"signature check, {label} installer, {name}",
+                             f"{per_second(check):.2f} GB/s, {ns(check) / 1e6:,.0f} ms",
+                             f"reading alone {per_second(read):.1f} GB/s" if read else "",
+                             f"{per_second(check) / per_second(read):.3f}x" if read else ""))
     parse = figures.get("BM_ParsePanelUrl")
     if parse:
         rows.append(("URL parse, panel address", f"{ns(parse):.0f} ns", "", ""))

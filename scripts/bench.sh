@@ -13,11 +13,12 @@ results="$build/bench-results"
 
 cmake -S . -B "$build" -G Ninja -DORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j 2 --target orvik-pexa-web orvik-bench-floor orvik-bench-resident-pages \
-  bench_url bench_commands update_base64_bench
+  bench_url bench_commands update_base64_bench update_signature_bench
 mkdir -p "$results"
 rm -f "$results"/*.json
 
-for micro in url/bench_url commands/bench_commands update/update_base64_bench; do
+for micro in url/bench_url commands/bench_commands update/update_base64_bench \
+    update/update_signature_bench; do
   "$build/bench/$micro" --benchmark_out="$results/micro-$(basename "$micro").json" \
     --benchmark_out_format=json >&2
 done
