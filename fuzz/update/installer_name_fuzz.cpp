@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "update/installer_name.h"
 
 namespace {
@@ -18,7 +19,7 @@ bool is_kept(char c) {
 }
 
 bool has_installer_suffix(const std::string& name) {
-  const std::string lowered = orvik::update::ascii_lower(name);
+  const std::string lowered = base::ascii_lower(name);
   for (std::string_view suffix : {".exe", ".msi", ".appimage", ".deb"}) {
     if (lowered.ends_with(suffix)) return true;
   }
