@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "shell/desktop_services.h"
 #include "shell/downloads.h"
 #include "shell/fatal_report.h"
 #include "shell/ipc.h"
@@ -42,8 +43,18 @@ Application::Application(const Settings& settings, std::string program_name)
 
 base::Expected<std::unique_ptr<Application>, Application::BuildError> Application::build(
     const Settings& settings, CommandHandler handler, std::string program_name) {
+  // Before anything reads the desktop's service addresses: the toolkit's
+  // accessibility bridge does so while it initialises. Its report carries
+  // the program's name, as the toolkit's own messages do.
+  if (g_get_prgname() == nullptr) {
+    g_autofree char* name = g_path_get_basename(program_name.c_str());
+    g_set_prgname(name);
+  }
+  check_desktop_services();
+
   // Bound before the toolkit starts, so that its first widgets see the texts.
   bind_translations(settings.text_domain, translation_folder());
+
   // The toolkit sees the program name alone: options such as --display given
   // on the command line must not change what the program does.
   std::string argv0 = program_name;
