@@ -85,6 +85,9 @@ test to fail with its own traceback before ctest kills it):
     App.click(win, x, y)                 a real click (xdotool) in the client area (x11 only)
     App.key(win, *keys)                  focuses the window, types xdotool keys (x11 only)
     App.kill()
+    App.web_process() -> (pid, [ancestors below the program]) of its web
+                                         process, or None (bubblewrap's processes
+                                         are those ancestors when sandboxed)
 
 Process helpers: processes() -> {pid: (ppid, state)}, children(pid) ->
 {pid: state}, descendants(pid) -> [pid, ...].
@@ -505,6 +508,23 @@ class App:
                        check=True)
         subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], env=self.e2e.x_env,
                        check=True)
+
+
+    def web_process(self):
+        table = {pid: parent for pid, (parent, _) in processes().items()}
+        for pid in table:
+            try:
+                if not os.readlink(f"/proc/{pid}/exe").endswith("/WebKitWebProcess"):
+                    continue
+            except OSError:
+                continue
+            chain, at = [], pid
+            while at in table and at != self.pid:
+                at = table[at]
+                chain.append(at)
+            if at == self.pid:
+                return pid, chain[:-1]
+        return None
 
 
 @dataclass

@@ -8,29 +8,12 @@ says so in exactly one line on standard error."""
 import os
 import subprocess
 
-from harness import TOOL_TIMEOUT, processes, run
+from harness import TOOL_TIMEOUT, run
 
 BWRAP = "/usr/bin/bwrap"
 PANEL_PAGE = """<!doctype html><title>panel</title><script>
 fetch('/report', {method: 'POST', body: JSON.stringify({shown: true})});
 </script>"""
-
-
-def web_process(app):
-    table = {pid: parent for pid, (parent, _) in processes().items()}
-    for pid in table:
-        try:
-            if not os.readlink(f"/proc/{pid}/exe").endswith("/WebKitWebProcess"):
-                continue
-        except OSError:
-            continue
-        chain, at = [], pid
-        while at in table and at != app.pid:
-            at = table[at]
-            chain.append(at)
-        if at == app.pid:
-            return pid, chain[:-1]  # the process and its ancestors below the shell
-    return None
 
 
 def namespace(pid, kind):
@@ -53,7 +36,7 @@ def start_and_show(e2e):
     app = e2e.start()
     app.main_window()
     e2e.wait(lambda: len(e2e.reports) > before, 30, "the page to show")
-    found = e2e.wait(lambda: web_process(app), 30, "the web process")
+    found = e2e.wait(app.web_process, 30, "the web process")
     return app, found
 
 
