@@ -1,9 +1,12 @@
 // The settings record and the values compiled into it.
 
+#include "app/app_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "../support/temp_dir.h"
 #include "app/build_settings.h"
 #include "app/default_icon.h"
 #include "app/embedded_content.h"
@@ -12,21 +15,23 @@
 
 namespace {
 
-TEST(Identity, CarriesTheProductValues) {
-  const shell::Identity id = orvik::app::product_identity();
+// The identity the shell is given agrees with what the packages and the
+// desktop entry carry, which the build takes from one place each.
+TEST(Identity, AgreesWithThePackages) {
+  const shell::Identity id = orvik::app::build_app_settings().identity;
+  EXPECT_EQ(id.identifier, ORVIK_TEST_APP_ID);
+  EXPECT_EQ(id.version, ORVIK_TEST_PROJECT_VERSION);
   EXPECT_EQ(id.name, "Orvik-pexa-web");
-  EXPECT_EQ(id.version, "1.0.0");
-  EXPECT_EQ(id.identifier, "io.orvik.desktop.pexa-web");
 }
 
+// The page the shell serves is the source file, byte for byte, and nothing
+// else is reachable under another spelling of its name.
 TEST(EmbeddedContent, ServesOnlyThePlaceholderPage) {
-  auto page = orvik::app::embedded_content("/index.html");
+  const std::string source = orvik::testing::read_file(ORVIK_TEST_EMBEDDED_PAGE);
+  ASSERT_FALSE(source.empty());
+  auto page = orvik::app::build_app_settings().embedded_content("/index.html");
   ASSERT_TRUE(page.has_value());
-  EXPECT_EQ(page->size(), 472u);
-  EXPECT_TRUE(page->starts_with("<!DOCTYPE html>")) << *page;
-  EXPECT_NE(page->find("<!--"), std::string::npos);
-  EXPECT_TRUE(page->ends_with("<body></body></html>\n")) << *page;
-  EXPECT_EQ(page->find("<script"), std::string::npos);
+  EXPECT_EQ(*page, source);
 
   for (const char* key : {"index.html", "/", "", "/index.htm", "/INDEX.HTML", "/index.html/",
                           "/../dist-stub/index.html"}) {
@@ -35,10 +40,11 @@ TEST(EmbeddedContent, ServesOnlyThePlaceholderPage) {
 }
 
 TEST(EmbeddedContent, IsStoredCompressed) {
+  const std::string source = orvik::testing::read_file(ORVIK_TEST_EMBEDDED_PAGE);
   auto assets = orvik::app::embedded_assets();
   ASSERT_EQ(assets.size(), 1u);
-  EXPECT_EQ(assets[0].size, 472u);
-  EXPECT_LT(assets[0].brotli.size(), 472u);
+  EXPECT_EQ(assets[0].size, source.size());
+  EXPECT_LT(assets[0].brotli.size(), source.size());
 }
 
 TEST(DefaultIcon, IsThe32PixelIconAsRgba) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "commands/permission_manifest.h"
 #include "shell/core/builtin_catalog.h"
@@ -13,10 +16,30 @@ namespace {
 constexpr std::string_view kPanelHost = "panel.orvik.test";
 constexpr std::string_view kDomain = "orvik.test";
 
+constexpr const char* kNativeCommands[] = {"tts_available",      "tts_speak",
+                                           "tts_stop",           "orvik_update_begin",
+                                           "orvik_update_chunk", "orvik_update_install"};
+
+// Every name a page in the main window may send.
+std::vector<std::string> open_names() {
+  std::vector<std::string> names(std::begin(kNativeCommands), std::end(kNativeCommands));
+  for (std::string& name : shell::default_builtin_permissions()) names.push_back(std::move(name));
+  return names;
+}
+
+// "local" stands for the shell's own content.
+bool admits(const shell::AccessPolicy& policy, std::string_view command, std::string_view page,
+            std::string_view window = "main") {
+  const bool local = page == "local";
+  const shell::PageOrigin origin{.local = local,
+                                 .url = local ? "shell://localhost" : std::string(page)};
+  return policy.resolve(command, window, "main", origin) != nullptr;
+}
+
 TEST(Capability, PageUrlsAndWindows) {
   const shell::AccessPolicy policy = build_access_policy(kPanelHost, kDomain);
   struct Case {
-    const char* page;  // "local" for the shell's own content
+    const char* page;
     const char* window;
     bool allowed;
   };
@@ -26,6 +49,8 @@ TEST(Capability, PageUrlsAndWindows) {
       {"https://panel.orvik.test/any/where?q=1#frag", "main", true},
       {"https://panel.orvik.test:443/", "main", true},
       {"https://PANEL.orvik.test/", "main", true},
+      // Credentials do not change the origin.
+      {"https://user:pw@panel.orvik.test/", "main", true},
       {"https://a.orvik.test/", "main", true},
       {"https://a.b.orvik.test/x", "main", true},
       {"local", "main", true},
@@ -39,55 +64,53 @@ TEST(Capability, PageUrlsAndWindows) {
       {"https://localhost/", "main", false},
       {"https://127.0.0.1/", "main", false},
       {"wss://panel.orvik.test/", "main", false},
+      {"not a url", "main", false},
       {"https://panel.orvik.test/", "main2", false},
       {"https://panel.orvik.test/", "Main", false},
       {"https://panel.orvik.test/", "", false},
       {"local", "other", false},
   };
-  for (const char* command : {"tts_speak", "orvik_update_install", "app.name", "event.listen"}) {
+  // Every open name is open in exactly the same places.
+  for (const std::string& command : open_names()) {
     for (const Case& c : cases) {
-      const bool local = std::string_view(c.page) == "local";
-      const shell::PageOrigin origin{.local = local, .url = local ? "shell://localhost" : c.page};
-      EXPECT_EQ(policy.resolve(command, c.window, "main", origin) != nullptr, c.allowed)
+      EXPECT_EQ(admits(policy, command, c.page, c.window), c.allowed)
           << command << " from " << c.page << " in " << c.window;
     }
   }
 }
 
-TEST(Capability, CompiledForm) {
+TEST(Capability, OpensTheNativeCommandsAndTheDefaultSetOnly) {
   const shell::AccessPolicy policy = build_access_policy(kPanelHost, kDomain);
-  EXPECT_TRUE(policy.denied.empty());
-  const auto builtins = shell::default_builtin_permissions();
-  EXPECT_EQ(policy.allowed.size(), 6 + builtins.size());
-  for (const char* name : {"tts_available", "tts_speak", "tts_stop", "orvik_update_begin",
-                           "orvik_update_chunk", "orvik_update_install"}) {
-    EXPECT_TRUE(policy.allowed.contains(name)) << name;
+  const std::vector<std::string> open = open_names();
+  for (const shell::BuiltinOperation& op : shell::builtin_operations()) {
+    const bool in_open = std::find(open.begin(), open.end(), op.name) != open.end();
+    EXPECT_EQ(admits(policy, op.name, "https://panel.orvik.test/"), in_open) << op.name;
+    EXPECT_EQ(admits(policy, op.name, "local"), in_open) << op.name;
   }
-  for (const std::string& name : builtins) EXPECT_TRUE(policy.allowed.contains(name)) << name;
-  for (const char* closed : {"window.set_title", "window.set_size", "Command", "tts_speak "}) {
-    EXPECT_FALSE(policy.allowed.contains(closed)) << closed;
+  // Names close to an open one, and the permissions' own names, open nothing.
+  for (const char* closed :
+       {"window.set_title", "window.set_size", "", "Command", "tts_speak ", "TTS_SPEAK",
+        "tts-speak", "allow-tts-speak", "deny-tts-speak", "orvik_update", "app.name.x"}) {
+    EXPECT_FALSE(admits(policy, closed, "https://panel.orvik.test/")) << closed;
+    EXPECT_FALSE(admits(policy, closed, "local")) << closed;
   }
+}
 
-  for (const auto& [name, grants] : policy.allowed) {
-    ASSERT_EQ(grants.size(), 3u) << name;
-    EXPECT_EQ(grants[0].context, shell::Grant::Context::kLocal);
-    EXPECT_FALSE(grants[0].remote.has_value());
-    ASSERT_TRUE(grants[1].remote.has_value());
-    ASSERT_TRUE(grants[2].remote.has_value());
-    EXPECT_EQ(grants[1].remote->hostname(), "panel.orvik.test");
-    EXPECT_EQ(grants[2].remote->hostname(), "*.orvik.test");
-    for (const shell::Grant& grant : grants) {
-      EXPECT_EQ(grant.windows, std::vector<std::string>{"main"});
-      EXPECT_TRUE(grant.webviews.empty());
-    }
-    for (const shell::Grant* remote : {&grants[1], &grants[2]}) {
-      EXPECT_EQ(remote->context, shell::Grant::Context::kRemote);
-      EXPECT_EQ(remote->remote->protocol(), "https");
-      EXPECT_EQ(remote->remote->port(), "");
-      EXPECT_EQ(remote->remote->pathname(), "*");
-      EXPECT_EQ(remote->remote->search(), "*");
-      EXPECT_EQ(remote->remote->hash(), "*");
-    }
+// With a panel host outside the product domain the two page patterns part:
+// the panel's host exactly, and any host below the product domain.
+TEST(Capability, PanelHostAndProductDomainAreSeparatePatterns) {
+  const shell::AccessPolicy policy = build_access_policy("panel.example.net", "orvik.test");
+  const struct {
+    const char* page;
+    bool allowed;
+  } cases[] = {
+      {"https://panel.example.net/", true},    {"https://panel.example.net/deep/path?q=1#f", true},
+      {"https://x.panel.example.net/", false}, {"https://example.net/", false},
+      {"https://a.orvik.test/", true},         {"https://panel.orvik.test/", true},
+      {"https://orvik.test/", false},          {"https://panel.example.net:8443/", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(admits(policy, "tts_speak", c.page), c.allowed) << c.page;
   }
 }
 
