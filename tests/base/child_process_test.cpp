@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -172,6 +175,82 @@ TEST(ChildProcess, FromADescriptorTheOpenFileRunsNotWhatNowBearsItsName) {
   base::UniqueFd not_executable(::open(program.c_str(), O_RDONLY | O_CLOEXEC));
   command.program_descriptor = not_executable.get();
   EXPECT_EQ(base::spawn_detached(command).error(), "Permission denied (os error 13)");
+}
+
+// The pid of this process's child that runs `comm` and sleeps, or -1.
+pid_t sleeping_child(const std::string& comm) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == ::getpid() && state == 'S' && stat.substr(open + 1, close - open - 1) == comm) {
+      return static_cast<pid_t>(std::stoi(name));
+    }
+  }
+  return -1;
+}
+
+std::string status_field(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field + ":"))
+      return line.substr(line.find_first_not_of(" \t", field.size() + 1));
+  }
+  return "(none)";
+}
+
+// Whatever this process holds open without close-on-exec and whatever it
+// blocks or ignores, a child starts with the three standard streams only, no
+// signal blocked and SIGPIPE at its default.
+TEST(ChildProcess, StartsWithOnlyTheStandardStreamsAndNoBlockedSignal) {
+  const int leaked = ::open("/dev/null", O_RDONLY);  // no close-on-exec
+  ASSERT_GE(leaked, 3);
+  const int high = ::fcntl(leaked, F_DUPFD, 200);  // F_DUPFD leaves close-on-exec off too
+  ASSERT_GE(high, 200);
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  sigaddset(&blocked, SIGTERM);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &previous), 0);
+  struct sigaction ignore {
+  }, previous_pipe{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous_pipe), 0);
+
+  auto started = base::spawn_detached({"sleep", {"30"}});
+  ::sigaction(SIGPIPE, &previous_pipe, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  ::close(high);
+  ::close(leaked);
+  ASSERT_TRUE(started) << started.error();
+
+  pid_t child = -1;
+  for (int i = 0; i < 500 && child < 0; ++i) {
+    child = sleeping_child("sleep");
+    if (child < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(child, 0) << "the child never reached its sleep";
+  std::set<int> open_fds;
+  for (const auto& fd :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd")) {
+    open_fds.insert(std::stoi(fd.path().filename().string()));
+  }
+  const std::string blocked_mask = status_field(child, "SigBlk");
+  const std::string ignored_mask = status_field(child, "SigIgn");
+  ::kill(child, SIGKILL);
+  EXPECT_TRUE(orvik::testing::reap_until_no_zombies(std::chrono::seconds(10)));
+
+  EXPECT_EQ(open_fds, (std::set<int>{0, 1, 2}));
+  EXPECT_EQ(blocked_mask, "0000000000000000");
+  const unsigned long long ignored = std::stoull(ignored_mask, nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << ignored_mask;
 }
 
 TEST(ChildProcess, DetachedChildrenAreReapedByTheMainContext) {
