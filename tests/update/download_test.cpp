@@ -130,6 +130,34 @@ TEST_F(DownloadTest, CreatesPrivateDirectoryWithParentsAndReusesIt) {
   EXPECT_EQ(read_file(nested / "orvik-update" / "old.deb"), "kept");
 }
 
+// The installer file and the folders above the update directory take the
+// umask as any program's files do; the update directory itself is private
+// whatever the umask.
+TEST_F(DownloadTest, ModesOfTheInstallerAndItsDirectories) {
+  const struct {
+    ::mode_t umask;
+    fs::perms installer;
+    fs::perms parent;
+  } cases[] = {
+      {022, static_cast<fs::perms>(0644), static_cast<fs::perms>(0755)},
+      {077, static_cast<fs::perms>(0600), static_cast<fs::perms>(0700)},
+      {0, static_cast<fs::perms>(0666), static_cast<fs::perms>(0777)},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    const fs::path parent = temp_.path() / ("umask-" + std::to_string(round++));
+    ScopedEnv tmpdir("TMPDIR", (parent / "tmp").string());
+    const ::mode_t previous = ::umask(c.umask);
+    auto path = begin(slot_, "a.deb", std::nullopt);
+    ::umask(previous);
+    ASSERT_TRUE(path.has_value()) << path.error();
+    EXPECT_EQ(fs::status(*path).permissions(), c.installer) << std::oct << c.umask;
+    EXPECT_EQ(fs::status(parent / "tmp" / "orvik-update").permissions(), fs::perms::owner_all)
+        << std::oct << c.umask;
+    EXPECT_EQ(fs::status(parent / "tmp").permissions(), c.parent) << std::oct << c.umask;
+  }
+}
+
 TEST(UpdateDirectoryPathTest, FollowsTmpdir) {
   {
     ScopedEnv unset("TMPDIR", std::nullopt);

@@ -127,6 +127,29 @@ TEST_F(HandoffTest, DebianPackageIsOpenedWithXdgOpenFromThePath) {
   EXPECT_EQ(wait_for_file(marker_), path + "\n");
 }
 
+// Installers and the opener write nowhere the user would see: standard output
+// and error are the null device, standard input is the shell's own.
+TEST_F(HandoffTest, InstallersWriteToTheNullDevice) {
+  const fs::path bin = temp_.path() / "bin";
+  fs::create_directory(bin);
+  // Read before anything is redirected: $$ in the substitution is the script.
+  const std::string streams =
+      "#!/bin/sh\nlinks=$(for fd in 0 1 2; do readlink /proc/$$/fd/$fd; done)\n"
+      "printf '%s\\n' \"$links\" > '" +
+      marker_.string() + ".tmp'\nmv '" + marker_.string() + ".tmp' '" + marker_.string() + "'\n";
+  write_file(bin / "xdg-open", streams);
+  fs::permissions(bin / "xdg-open", static_cast<fs::perms>(0755));
+  ScopedEnv path_env("PATH", bin.string() + ":/usr/bin:/bin");
+  const std::string own_input = fs::read_symlink("/proc/self/fd/0").string();
+
+  for (const char* name : {"Setup.AppImage", "app-2.0.deb"}) {
+    fs::remove(marker_);
+    download(name, streams, std::nullopt);
+    ASSERT_TRUE(install(slot_, app_).has_value()) << name;
+    EXPECT_EQ(wait_for_file(marker_), own_input + "\n/dev/null\n/dev/null\n") << name;
+  }
+}
+
 void ignore_signal(int) {}
 
 TEST_F(HandoffTest, ExitIsRequestedOnceAfterTheDelayDespiteSignals) {
