@@ -1,11 +1,13 @@
 // The product's own settings assembled into a real application, showing the
 // embedded page: the page is the placeholder, served from the shell's local
 // origin, and __SHELL__ stands in it before any other script, with native
-// commands open to it. Needs a display (run under xvfb-run).
+// commands open to it, and the web view has no developer tools. Needs a display (run under
+// xvfb-run).
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../support/scoped_env.h"
 #include "../support/temp_dir.h"
@@ -42,10 +44,22 @@ TEST(EmbeddedPage, IsTheBlankPlaceholderWithTheShellInterface) {
 
   const shell::Settings settings = build_app_settings();
   std::optional<shell::Invocation> seen;
+  std::vector<bool> developer_extras;  // one entry a web view of the running program
   shell::Application* running = nullptr;
   auto handler = [&](shell::Invocation& request, shell::CommandContext&,
                      shell::Responder& responder) {
     seen = request;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+      if (!GTK_IS_BIN(item->data)) continue;
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+      if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
+        developer_extras.push_back(webkit_settings_get_enable_developer_extras(
+                                       webkit_web_view_get_settings(WEBKIT_WEB_VIEW(child))) !=
+                                   FALSE);
+      }
+    }
+    g_list_free(windows);
     running->handle()->request_exit(0);
     responder.respond(shell::Json(true));
     return true;
@@ -81,6 +95,8 @@ TEST(EmbeddedPage, IsTheBlankPlaceholderWithTheShellInterface) {
   EXPECT_EQ(report["elements"], 0);
   EXPECT_EQ(report["text"], "");
   EXPECT_EQ(report["scripts"], 0);
+  // No web inspector: neither its menu entry nor its keys can open it.
+  EXPECT_EQ(developer_extras, std::vector<bool>{false});
 }
 
 }  // namespace
