@@ -5,25 +5,18 @@
 
 #include "app/app_settings.h"
 #include "app/panel_address.h"
+#include "app/settings_thread.h"
 #include "app/setup_step.h"
 #include "app/update_public_key.h"
 #include "base/system_error.h"
 #include "commands/command_table.h"
 #include "shell/application.h"
 #include "shell/fatal_report.h"
-#include "shell/stack_thread.h"
 
 namespace orvik::app {
-namespace {
-
-// The settings are built on a thread of their own whose stack size is known,
-// whatever limit the main thread was started with.
-constexpr std::size_t kSettingsStackBytes = 8 * 1024 * 1024;
-
-}  // namespace
 
 void start(const char* program_name) {
-  auto built = shell::run_on_stack(kSettingsStackBytes, build_app_settings);
+  auto built = build_settings_on_own_thread(build_app_settings);
   if (!built) {
     shell::report_fatal("unable to create thread with 8MiB stack",
                         base::system_error_text(built.error()));

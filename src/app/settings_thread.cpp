@@ -1,0 +1,18 @@
+#include "app/settings_thread.h"
+
+#include <cstddef>
+
+#include "shell/stack_thread.h"
+
+namespace orvik::app {
+namespace {
+
+constexpr std::size_t kSettingsStackBytes = 8 * 1024 * 1024;
+
+}  // namespace
+
+base::Expected<shell::Settings, int> build_settings_on_own_thread(shell::Settings (*build)()) {
+  return shell::run_on_stack(kSettingsStackBytes, build);
+}
+
+}  // namespace orvik::app
