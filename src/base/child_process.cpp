@@ -148,8 +148,8 @@ bool ended_within(pid_t pid, std::chrono::milliseconds limit) {
   const Clock::time_point deadline = Clock::now() + limit;
   UniqueFd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    // Rounded up: poll's whole milliseconds must not end the wait before the limit.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (pidfd) {
       pollfd watch{pidfd.get(), POLLIN, 0};
       const int ready = poll(&watch, 1, static_cast<int>(std::max<long>(left.count(), 0)));
