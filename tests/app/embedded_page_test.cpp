@@ -37,6 +37,19 @@ document.addEventListener('DOMContentLoaded', () => {
 });
 )js";
 
+// Every web view anywhere inside `widget`, however the window nests it.
+std::vector<WebKitWebView*> web_views_in(GtkWidget* widget) {
+  if (WEBKIT_IS_WEB_VIEW(widget)) return {WEBKIT_WEB_VIEW(widget)};
+  std::vector<WebKitWebView*> found;
+  if (!GTK_IS_CONTAINER(widget)) return found;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* child = children; child != nullptr; child = child->next) {
+    for (WebKitWebView* view : web_views_in(GTK_WIDGET(child->data))) found.push_back(view);
+  }
+  g_list_free(children);
+  return found;
+}
+
 TEST(EmbeddedPage, IsTheBlankPlaceholderWithTheShellInterface) {
   const orvik::testing::TempDir data_home;
   ASSERT_FALSE(data_home.path().empty());
@@ -51,12 +64,9 @@ TEST(EmbeddedPage, IsTheBlankPlaceholderWithTheShellInterface) {
     seen = request;
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item != nullptr; item = item->next) {
-      if (!GTK_IS_BIN(item->data)) continue;
-      GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
-      if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
+      for (WebKitWebView* view : web_views_in(GTK_WIDGET(item->data))) {
         developer_extras.push_back(webkit_settings_get_enable_developer_extras(
-                                       webkit_web_view_get_settings(WEBKIT_WEB_VIEW(child))) !=
-                                   FALSE);
+                                       webkit_web_view_get_settings(view)) != FALSE);
       }
     }
     g_list_free(windows);
