@@ -132,6 +132,14 @@ std::vector<std::string> leave_out_unusable_desktop_services(std::chrono::millis
   return changes;
 }
 
+bool desktop_bus_named() {
+  if (g_getenv(kSessionBus) != nullptr || g_getenv(kAccessibilityBus) != nullptr) return true;
+  const char* dir = g_getenv(kRuntimeDir);
+  if (dir == nullptr) return false;
+  g_autofree char* socket = g_build_filename(dir, "bus", nullptr);
+  return g_file_test(socket, G_FILE_TEST_EXISTS);
+}
+
 void check_desktop_services() {
   std::vector<std::string> changes = leave_out_unusable_desktop_services();
   if (changes.empty()) return;

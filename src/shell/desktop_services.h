@@ -32,4 +32,9 @@ std::vector<std::string> leave_out_unusable_desktop_services(
 // Before the toolkit is initialised.
 void check_desktop_services();
 
+// Whether a session or accessibility bus is named (after the step above),
+// for which the engine starts its bus proxy: an address in the environment,
+// or the default session bus socket in the runtime directory.
+bool desktop_bus_named();
+
 }  // namespace shell

@@ -1,6 +1,7 @@
 #include "shell/sandbox_check.h"
 
 #include "base/child_process.h"
+#include "shell/desktop_services.h"
 
 namespace shell {
 
@@ -18,12 +19,30 @@ bool bubblewrap_usable(const char* bubblewrap, std::chrono::milliseconds limit) 
   return ended && ended->succeeded();
 }
 
+bool bus_proxy_usable(const char* bubblewrap, const char* proxy, std::chrono::milliseconds limit) {
+  base::ChildCommand probe{bubblewrap,
+                           {"--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--proc",
+                            "/proc", "--dev", "/dev", "--", proxy, "--version"},
+                           base::ProgramLookup::exact_path,
+                           base::ChildStream::null_device,
+                           base::ChildStream::null_device,
+                           base::ChildStream::null_device};
+  auto ended = base::run_and_wait_within(probe, limit);
+  return ended && ended->succeeded();
+}
+
 void enable_web_process_sandbox(WebKitWebContext* context) {
-  if (bubblewrap_usable()) {
+  const char* missing = nullptr;
+  if (!bubblewrap_usable()) {
+    missing = kBubblewrapProgram;
+  } else if (desktop_bus_named() && !bus_proxy_usable()) {
+    missing = kBusProxyProgram;
+  }
+  if (missing == nullptr) {
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     return;
   }
-  g_warning("web pages run without the engine's sandbox: %s cannot run here", kBubblewrapProgram);
+  g_warning("web pages run without the engine's sandbox: %s cannot run here", missing);
 }
 
 }  // namespace shell

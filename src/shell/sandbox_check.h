@@ -7,8 +7,9 @@
 // system, no access to the user's files beyond what the engine binds in,
 // and a seccomp filter. A page that exploits a flaw in the engine then
 // holds only that confined process, not the user's account. The engine
-// aborts the whole program when bubblewrap fails to start a web process,
-// so the shell tries bubblewrap first and only then asks for the sandbox.
+// aborts the whole program when bubblewrap fails to start a web process or
+// its bus proxy, so the shell tries both first and only then asks for the
+// sandbox.
 
 #include <webkit2/webkit2.h>
 
@@ -29,9 +30,20 @@ inline constexpr std::chrono::milliseconds kBubblewrapProbeLimit{5000};
 bool bubblewrap_usable(const char* bubblewrap = kBubblewrapProgram,
                        std::chrono::milliseconds limit = kBubblewrapProbeLimit);
 
-// Turns the web process sandbox on for `context` when bubblewrap works;
-// otherwise leaves it off and says so in one warning. Before
-// the context has started any web process.
+// The D-Bus proxy that WebKitGTK starts inside bubblewrap whenever a session
+// or accessibility bus is named, so that sandboxed pages reach only what the
+// engine allows on them; also a path fixed when WebKitGTK is built.
+inline constexpr const char* kBusProxyProgram = "/usr/bin/xdg-dbus-proxy";
+
+// Whether `proxy` can run inside fresh namespaces made by `bubblewrap`.
+bool bus_proxy_usable(const char* bubblewrap = kBubblewrapProgram,
+                      const char* proxy = kBusProxyProgram,
+                      std::chrono::milliseconds limit = kBubblewrapProbeLimit);
+
+// Turns the web process sandbox on for `context` when bubblewrap works and,
+// where a desktop bus is named, the engine's bus proxy can start in it;
+// otherwise leaves it off and says so in one warning. Before the context
+// has started any web process.
 void enable_web_process_sandbox(WebKitWebContext* context);
 
 }  // namespace shell

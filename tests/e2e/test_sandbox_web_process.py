@@ -11,6 +11,7 @@ import subprocess
 from harness import TOOL_TIMEOUT, run
 
 BWRAP = "/usr/bin/bwrap"
+PROXY = "/usr/bin/xdg-dbus-proxy"
 PANEL_PAGE = """<!doctype html><title>panel</title><script>
 fetch('/report', {method: 'POST', body: JSON.stringify({shown: true})});
 </script>"""
@@ -31,9 +32,9 @@ def sandbox_lines(app):
     return [line for line in app.stderr_text().splitlines() if "sandbox" in line]
 
 
-def start_and_show(e2e):
+def start_and_show(e2e, env=None):
     before = len(e2e.reports)
-    app = e2e.start()
+    app = e2e.start(env=env)
     app.main_window()
     e2e.wait(lambda: len(e2e.reports) > before, 30, "the page to show")
     found = e2e.wait(app.web_process, 30, "the web process")
@@ -81,6 +82,30 @@ def test(e2e):
             assert app.wait_exit(20) == 0, app.stderr_text()
         finally:
             subprocess.run(["umount", BWRAP], check=True, timeout=TOOL_TIMEOUT)
+
+    if not usable:
+        return
+    # The engine starts its bus proxy inside bubblewrap only where a bus is
+    # named; a proxy that cannot run then turns the sandbox off, and only then.
+    bus = {"DBUS_SESSION_BUS_ADDRESS": e2e.session_bus()}
+    for stand_in in (failing, not_executable):
+        subprocess.run(["mount", "--bind", str(stand_in), PROXY], check=True,
+                       timeout=TOOL_TIMEOUT)
+        try:
+            app, (pid, ancestors) = start_and_show(e2e, bus)
+            lines = sandbox_lines(app)
+            assert len(lines) == 1 and PROXY in lines[0], (stand_in.name, app.stderr_text())
+            assert ancestors == [], (stand_in.name, [exe(p) for p in ancestors])
+            app.close(app.main_window())
+            assert app.wait_exit(20) == 0, app.stderr_text()
+
+            app, (pid, ancestors) = start_and_show(e2e)
+            assert any(exe(p) == BWRAP for p in ancestors), (stand_in.name, app.stderr_text())
+            assert sandbox_lines(app) == [], app.stderr_text()
+            app.close(app.main_window())
+            assert app.wait_exit(20) == 0, app.stderr_text()
+        finally:
+            subprocess.run(["umount", PROXY], check=True, timeout=TOOL_TIMEOUT)
 
 
 run(test)

@@ -233,6 +233,20 @@ TEST_F(DesktopServices, LeavesOutStaleBusesAndNarrowsLists) {
   EXPECT_EQ(env("AT_SPI_BUS_ADDRESS"), std::nullopt);
 }
 
+TEST_F(DesktopServices, NamesABusWhereTheEngineWouldProxyOne) {
+  EXPECT_FALSE(shell::desktop_bus_named());
+  ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+  EXPECT_FALSE(shell::desktop_bus_named());  // no "bus" socket in it
+  for (const char* variable : {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"}) {
+    ScopedEnv named(variable, "unix:path=" + live_);
+    EXPECT_TRUE(shell::desktop_bus_named()) << variable;
+  }
+  TempDir run_dir;
+  leave_stale_socket((run_dir.path() / "bus").string());
+  ::setenv("XDG_RUNTIME_DIR", run_dir.path().c_str(), 1);
+  EXPECT_TRUE(shell::desktop_bus_named());
+}
+
 TEST_F(DesktopServices, LeavesOutARuntimeDirectoryThatCannotServe) {
   std::string file = (dir_.path() / "file").string();
   std::ofstream(file) << "x";
@@ -273,6 +287,7 @@ TEST_F(DesktopServices, DefaultSessionBusThatNeverAnswers) {
   EXPECT_EQ(env("XDG_RUNTIME_DIR"), silent.path().string());
 
   // A session bus address that works means the default is not used at all.
+  EXPECT_TRUE(shell::desktop_bus_named());
   ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + live_).c_str(), 1);
   EXPECT_EQ(run(), std::vector<std::string>{});
 }
