@@ -112,7 +112,9 @@ Expected<pid_t, std::string> start(const ChildCommand& command) {
   sigaddset(&default_signals, SIGPIPE);
   posix_spawnattr_setsigmask(attributes.get(), &empty_mask);
   posix_spawnattr_setsigdefault(attributes.get(), &default_signals);
-  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (command.new_session) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(attributes.get(), flags);
 
   pid_t pid = -1;
   error = command.lookup == ProgramLookup::search_path

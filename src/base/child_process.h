@@ -34,6 +34,9 @@ struct ChildCommand {
   ChildStream standard_output = ChildStream::inherit;
   ChildStream standard_error = ChildStream::inherit;
   int program_descriptor = -1;  // for ProgramLookup::descriptor; stays open here
+  // In a session of its own (setsid): a hang-up or Ctrl-C aimed at this
+  // process's terminal or process group does not reach the child.
+  bool new_session = false;
 };
 
 // How a waited-for child ended.

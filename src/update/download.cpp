@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
@@ -29,16 +30,36 @@ base::Expected<base::Ok, std::string> create_empty_installer(int directory,
   base::UniqueFd file(
       ::openat(directory, name.c_str(), kInstallerOpenFlags | O_CREAT | O_TRUNC, 0666));
   if (!file) return base::Unexpected(base::system_error_text(errno));
+  // A file that someone else left while the directory was open to others
+  // (it is made private only now) would stay theirs to rewrite: a new one
+  // of our own takes its name.
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return base::Unexpected(base::system_error_text(errno));
+  if (status.st_uid == ::geteuid()) return base::Ok{};
+  file.reset();
+  if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) {
+    return base::Unexpected(base::system_error_text(errno));
+  }
+  file.reset(::openat(directory, name.c_str(), kInstallerOpenFlags | O_CREAT | O_EXCL, 0666));
+  if (!file) return base::Unexpected(base::system_error_text(errno));
   return base::Ok{};
 }
 
 // Appends under the slot's lock (held by the caller), so that chunks never
 // interleave and `received` counts exactly the bytes that reached the file.
-base::Expected<base::Ok, std::string> append_to_installer(const std::string& path,
+// A file system may report a failed write only when the file is closed
+// (network and user-space file systems, quotas), so that counts as well.
+base::Expected<base::Ok, std::string> append_to_installer(int directory, const std::string& name,
                                                           const DecodedChunk& bytes) {
-  base::UniqueFd file(::open(path.c_str(), kInstallerOpenFlags | O_APPEND));
+  base::UniqueFd file(::openat(directory, name.c_str(), kInstallerOpenFlags | O_APPEND));
   if (!file) return base::Unexpected(base::system_error_text(errno));
-  return write_all(file.get(), bytes.data(), bytes.size());
+  base::Expected<base::Ok, std::string> written = write_all(file.get(), bytes.data(), bytes.size());
+  if (!written) return written;
+  // Linux releases the descriptor even when close() fails, EINTR included.
+  if (::close(file.release()) != 0 && errno != EINTR) {
+    return base::Unexpected(base::system_error_text(errno));
+  }
+  return base::Ok{};
 }
 
 }  // namespace
@@ -55,11 +76,14 @@ base::Expected<std::string, std::string> begin(UpdateSlot& slot, const std::stri
   if (!created) return base::Unexpected(std::move(created).error());
 
   std::string path = join_path(directory_path, *name);
+  auto checked_directory = std::make_shared<const base::UniqueFd>(std::move(*directory));
   {
     std::lock_guard<std::mutex> guard(slot.lock);
     slot.path = path;
     slot.total = total.value_or(0);
     slot.received = 0;
+    slot.directory = std::move(checked_directory);
+    slot.name = std::move(*name);
   }
   return base::repair_utf8(path);
 }
@@ -73,8 +97,11 @@ base::Expected<std::uint64_t, std::string> chunk(UpdateSlot& slot, std::string_v
   std::uint64_t total = 0;
   {
     std::lock_guard<std::mutex> guard(slot.lock);
-    if (!slot.path) return base::Unexpected(std::string(kNoDownloadInProgress));
-    base::Expected<base::Ok, std::string> appended = append_to_installer(*slot.path, *bytes);
+    if (!slot.path || !slot.directory) {
+      return base::Unexpected(std::string(kNoDownloadInProgress));
+    }
+    base::Expected<base::Ok, std::string> appended =
+        append_to_installer(slot.directory->get(), slot.name, *bytes);
     if (!appended) return base::Unexpected(std::move(appended).error());
     slot.received += bytes->size();
     received = slot.received;

@@ -36,6 +36,9 @@ base::ChildCommand installer_command(InstallerKind kind, const std::string& path
   command.standard_input = base::ChildStream::inherit;
   command.standard_output = base::ChildStream::null_device;
   command.standard_error = base::ChildStream::null_device;
+  // The installer replaces and outlives the shell: whatever ends the shell
+  // from its terminal must not end the installer with it.
+  command.new_session = true;
   return command;
 }
 

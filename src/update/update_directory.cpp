@@ -97,7 +97,9 @@ base::Expected<base::UniqueFd, std::string> open_update_directory(const std::str
   if (status.st_uid != ::geteuid()) {
     return base::Unexpected(std::string(kUpdateDirectoryForeignOwner));
   }
-  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+  // Ours but open to others (made by an older version, or by hand): closing
+  // it is enough, and failing instead would refuse every update for good.
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && ::fchmod(directory.get(), 0700) != 0) {
     return base::Unexpected(std::string(kUpdateDirectoryShared));
   }
   return directory;

@@ -6,7 +6,7 @@
 // symbolic link under that name, and have us truncate one of the user's files
 // or start a program that is not the downloaded installer. We therefore create
 // it private (0700) and reuse an existing one only when it is a real directory
-// that belongs to us and that nobody else can write into.
+// that belongs to us; one of ours that others could write into is made 0700.
 
 #include <string>
 

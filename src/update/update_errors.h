@@ -22,5 +22,9 @@ inline constexpr std::string_view kUpdateDirectoryForeignOwner =
     "unsafe update directory: it belongs to another user";
 inline constexpr std::string_view kUpdateDirectoryShared =
     "unsafe update directory: it is writable by group or others";
+// The directory was renamed or replaced after begin; its old path now leads
+// to something else, which must not be handed on by path.
+inline constexpr std::string_view kUpdateDirectoryMoved =
+    "unsafe update directory: it was moved after the download began";
 
 }  // namespace orvik::update

@@ -47,12 +47,17 @@ class AnswerLog {
   shell::Responder responder(std::string label) {
     return shell::Responder([this, label = std::move(label)](shell::Outcome outcome) {
       std::lock_guard guard(lock_);
-      answers_.emplace_back(label, std::move(outcome));
+      answers_.push_back({label, std::move(outcome), std::chrono::steady_clock::now()});
       changed_.notify_all();
     });
   }
   // Every answer once `count` have come (fewer after ten seconds).
-  std::vector<std::pair<std::string, shell::Outcome>> wait_for(std::size_t count) {
+  struct Answer {
+    std::string label;
+    shell::Outcome outcome;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::vector<Answer> wait_for(std::size_t count) {
     std::unique_lock guard(lock_);
     changed_.wait_for(guard, std::chrono::seconds(10), [&] { return answers_.size() >= count; });
     return answers_;
@@ -61,7 +66,7 @@ class AnswerLog {
  private:
   std::mutex lock_;
   std::condition_variable changed_;
-  std::vector<std::pair<std::string, shell::Outcome>> answers_;
+  std::vector<Answer> answers_;
 };
 
 // A private TMPDIR for the update directory, restored afterwards.
@@ -142,20 +147,27 @@ TEST_F(DispatchTest, SpeechWaitsOffTheCallerAndKeepsThePagesOrder) {
 
   const auto answered = answers.wait_for(3);
   ASSERT_EQ(answered.size(), 3u);
-  EXPECT_EQ(answered[0].first, "speak");
-  EXPECT_EQ(answered[1].first, "stop");
-  EXPECT_EQ(answered[2].first, "bad");
-  EXPECT_TRUE(answered[0].second && answered[1].second);
-  ASSERT_FALSE(answered[2].second);
-  EXPECT_TRUE(answered[2].second.error().starts_with("invalid args `text`"));
+  EXPECT_EQ(answered[0].label, "speak");
+  EXPECT_EQ(answered[1].label, "stop");
+  EXPECT_EQ(answered[2].label, "bad");
+  EXPECT_TRUE(answered[0].outcome && answered[1].outcome);
+  ASSERT_FALSE(answered[2].outcome);
+  EXPECT_TRUE(answered[2].outcome.error().starts_with("invalid args `text`"));
 
+  // The stop's own cancel (a second) began only once the speak had answered.
+  EXPECT_GE(answered[1].at - answered[0].at, std::chrono::milliseconds(900));
+
+  // The utterance is never waited for, so its own record may come at any
+  // point after it started; the rest keeps the page's order.
   std::vector<std::vector<std::string>> runs;
-  for (const auto& run : path.invocations()) runs.push_back(run.argv);
-  EXPECT_EQ(runs, (std::vector<std::vector<std::string>>{{"which", "spd-say"},
-                                                         {"spd-say", "-C"},
-                                                         {"spd-say", "-r", "0", "--", "first"},
-                                                         {"which", "spd-say"},
-                                                         {"spd-say", "-C"}}));
+  const std::vector<std::string> utterance = {"spd-say", "-r", "0", "--", "first"};
+  for (const auto& run : path.invocations()) {
+    if (run.argv != utterance) runs.push_back(run.argv);
+  }
+  EXPECT_EQ(path.invocations().size(), runs.size() + 1);
+  EXPECT_EQ(runs,
+            (std::vector<std::vector<std::string>>{
+                {"which", "spd-say"}, {"spd-say", "-C"}, {"which", "spd-say"}, {"spd-say", "-C"}}));
 }
 
 // Begin, chunks and the hand-off sent back to back, none awaited: each sees
@@ -198,18 +210,18 @@ TEST_F(DispatchTest, UpdateCommandsActInTheOrderSent) {
 
   const auto answered = answers.wait_for(kChunks + 2);
   ASSERT_EQ(answered.size(), static_cast<std::size_t>(kChunks + 2));
-  ASSERT_EQ(answered.front().first, "begin");
-  ASSERT_TRUE(answered.front().second) << answered.front().second.error();
-  const std::string installer = answered.front().second->get<std::string>();
+  ASSERT_EQ(answered.front().label, "begin");
+  ASSERT_TRUE(answered.front().outcome) << answered.front().outcome.error();
+  const std::string installer = answered.front().outcome->get<std::string>();
   for (int i = 0; i < kChunks; ++i) {
-    const auto& [label, outcome] = answered[i + 1];
+    const auto& [label, outcome, at] = answered[i + 1];
     ASSERT_EQ(label, "chunk");
     ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_EQ(*outcome, Json((i + 1) * 3));
   }
-  ASSERT_EQ(answered.back().first, "install");
-  ASSERT_TRUE(answered.back().second) << answered.back().second.error();
-  EXPECT_EQ(*answered.back().second, Json(installer));
+  ASSERT_EQ(answered.back().label, "install");
+  ASSERT_TRUE(answered.back().outcome) << answered.back().outcome.error();
+  EXPECT_EQ(*answered.back().outcome, Json(installer));
   EXPECT_EQ(orvik::testing::read_file(installer), expected);
   std::lock_guard guard(app_->lock);
   ASSERT_EQ(app_->events.size(), static_cast<std::size_t>(kChunks));

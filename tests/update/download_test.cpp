@@ -224,17 +224,35 @@ TEST_F(UnsafeUpdateDirectoryTest, SymbolicLinkToADirectoryIsRefused) {
   EXPECT_EQ(read_file(victim / "a.deb"), "precious");
 }
 
-TEST_F(UnsafeUpdateDirectoryTest, DirectoryOthersCanWriteIsRefused) {
+// Ours but open to others: closed to them, and reused.
+TEST_F(UnsafeUpdateDirectoryTest, OwnDirectoryOthersCanWriteIsMadePrivate) {
   for (fs::perms shared : {fs::perms::group_write, fs::perms::others_write}) {
     fs::create_directory(update_dir());
     fs::permissions(update_dir(), fs::perms::owner_all | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read |
                                       fs::perms::others_exec | shared);
     write_file(update_dir() / "a.deb", "planted");
-    expect_begin_refused("unsafe update directory: it is writable by group or others");
-    EXPECT_EQ(read_file(update_dir() / "a.deb"), "planted");
+    EXPECT_EQ(begin(slot_, "a.deb", 3).value(), (update_dir() / "a.deb").string());
+    EXPECT_EQ(fs::status(update_dir()).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(read_file(update_dir() / "a.deb"), "");
     fs::remove_all(update_dir());
   }
+}
+
+// What another user left in it while it was open is not kept as theirs.
+TEST_F(UnsafeUpdateDirectoryTest, InstallerFileOfAnotherUserIsReplacedByOurOwn) {
+  if (::geteuid() != 0) ORVIK_SKIP_OR_FAIL("handing a file to another user needs root");
+  fs::create_directory(update_dir());
+  fs::permissions(update_dir(), fs::perms::all);
+  write_file(update_dir() / "a.deb", "planted");
+  fs::permissions(update_dir() / "a.deb", static_cast<fs::perms>(0666));
+  ASSERT_EQ(::chown((update_dir() / "a.deb").c_str(), 65534, 65534), 0);
+
+  ASSERT_TRUE(begin(slot_, "a.deb", 3).has_value());
+  struct stat status {};
+  ASSERT_EQ(::stat((update_dir() / "a.deb").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, ::geteuid());
+  EXPECT_EQ(status.st_size, 0);
 }
 
 TEST_F(UnsafeUpdateDirectoryTest, DirectoryOfAnotherUserIsRefused) {
@@ -260,6 +278,21 @@ TEST_F(UnsafeUpdateDirectoryTest, SymbolicLinkAtTheInstallerPathIsNeverFollowed)
   EXPECT_EQ(begin(slot_, "a.deb", std::nullopt).error(),
             "Too many levels of symbolic links (os error 40)");
   EXPECT_EQ(read_file(victim), "precious");
+}
+
+// Renamed after begin, the checked directory is still where chunks go; the
+// name it had may now belong to a directory someone else made.
+TEST_F(DownloadTest, ChunksFollowTheCheckedDirectoryNotItsOldName) {
+  const std::string path = begin(slot_, "a.deb", std::nullopt).value();
+  ASSERT_TRUE(chunk(slot_, "QUJD", app_).has_value());
+  const fs::path moved = temp_.path() / "moved";
+  fs::rename(update_dir(), moved);
+  fs::create_directory(update_dir());
+  write_file(update_dir() / "a.deb", "");
+
+  EXPECT_EQ(chunk(slot_, "REVG", app_).value(), 6u);
+  EXPECT_EQ(read_file(moved / "a.deb"), "ABCDEF");
+  EXPECT_EQ(read_file(path), "");
 }
 
 }  // namespace

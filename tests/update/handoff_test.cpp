@@ -150,6 +150,54 @@ TEST_F(HandoffTest, InstallersWriteToTheNullDevice) {
   }
 }
 
+// A hang-up or Ctrl-C aimed at the shell's session must not reach the
+// installer: it leads a session of its own.
+TEST_F(HandoffTest, InstallerStartsInASessionOfItsOwn) {
+  const std::string script =
+      "#!/bin/sh\nread -r stat < /proc/$$/stat\nset -- $stat\n"
+      "printf '%s %s' \"$6\" \"$$\" > '" +
+      marker_.string() + ".tmp'\nmv '" + marker_.string() + ".tmp' '" + marker_.string() + "'\n";
+  download("Setup.AppImage", script, std::nullopt);
+  ASSERT_TRUE(install(slot_, app_).has_value());
+  const std::string seen = wait_for_file(marker_);
+  const std::size_t blank = seen.find(' ');
+  ASSERT_NE(blank, std::string::npos) << seen;
+  EXPECT_EQ(seen.substr(0, blank), seen.substr(blank + 1));  // session id == its own pid
+  EXPECT_NE(seen.substr(0, blank), std::to_string(::getsid(0)));
+}
+
+// Renamed after begin, the checked directory's file is what starts; what now
+// bears the old name is never run, nor handed to xdg-open by that name.
+TEST_F(HandoffTest, ARenamedUpdateDirectoryCannotSwapTheInstaller) {
+  const fs::path update_dir = temp_.path() / "orvik-update";
+  const fs::path moved = temp_.path() / "moved";
+  const std::string path = download("Setup.AppImage", recording_script(), std::nullopt);
+  fs::rename(update_dir, moved);
+  fs::create_directory(update_dir);
+  write_file(path, "#!/bin/sh\necho planted > '" + marker_.string() + "'\n");
+  fs::permissions(path, static_cast<fs::perms>(0755));
+
+  EXPECT_EQ(install(slot_, app_).value(), path);
+  EXPECT_EQ(wait_for_file(marker_), "");  // the recording script, run with no arguments
+  EXPECT_EQ(mode_of(moved / "Setup.AppImage"), static_cast<fs::perms>(0755));
+
+  const fs::path bin = temp_.path() / "bin";
+  fs::create_directory(bin);
+  write_file(bin / "xdg-open", recording_script());
+  fs::permissions(bin / "xdg-open", static_cast<fs::perms>(0755));
+  ScopedEnv path_env("PATH", bin.string() + ":/usr/bin:/bin");
+  fs::remove(marker_);
+  fs::remove_all(moved);
+  const std::string package = download("app.deb", "!<arch>\n", std::nullopt);
+  fs::rename(update_dir, moved);
+  fs::create_directory(update_dir);
+  write_file(package, "!<arch>\n");
+  EXPECT_EQ(install(slot_, app_).error(),
+            "unsafe update directory: it was moved after the download began");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(fs::exists(marker_));
+}
+
 void ignore_signal(int) {}
 
 TEST_F(HandoffTest, ExitIsRequestedOnceAfterTheDelayDespiteSignals) {
