@@ -11,7 +11,7 @@ build_dir=${BUILD_DIR:-build}
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libicu-dev libbrotli-dev libpng-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libicu-dev libbrotli-dev brotli
   libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev minisign
   nodejs python3 openssl
   xvfb openbox x11-utils xdotool iproute2 ca-certificates bubblewrap

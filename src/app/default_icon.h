@@ -1,11 +1,11 @@
 #pragma once
-// The icon of windows given none of their own: icons/32x32.png, decoded to
-// 32 x 32 RGBA when the program is built (tools/png_to_rgba).
+// The icon of windows given none of their own: icons/32x32.png, as the PNG
+// file's bytes from the program's resource bundle.
 
-#include "shell/core/settings.h"
+#include <string_view>
 
 namespace orvik::app {
 
-shell::Icon default_icon();
+std::string_view default_icon();
 
 }  // namespace orvik::app

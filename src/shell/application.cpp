@@ -24,16 +24,19 @@
 namespace shell {
 namespace {
 
-void set_default_icon(const Icon& icon) {
-  if (icon.width <= 0 || icon.height <= 0 ||
-      icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
+void set_default_icon(std::string_view image) {
+  if (image.empty()) return;
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
+  g_autoptr(GError) error = nullptr;
+  const bool written = gdk_pixbuf_loader_write(
+      loader, reinterpret_cast<const guchar*>(image.data()), image.size(), &error);
+  // Closed in any case: a loader freed while open complains.
+  const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr);
+  if (!written || !closed) {
+    g_warning("the default window icon cannot be read: %s", error->message);
     return;
   }
-  // The pixels are static program data; the pixbuf borrows them.
-  g_autoptr(GdkPixbuf) pixbuf =
-      gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                               icon.height, icon.width * 4, nullptr, nullptr);
-  gtk_window_set_default_icon(pixbuf);
+  gtk_window_set_default_icon(gdk_pixbuf_loader_get_pixbuf(loader));
 }
 
 }  // namespace

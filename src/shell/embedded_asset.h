@@ -1,25 +1,24 @@
 #pragma once
-// Files built into the program, stored Brotli-compressed (tools/embed_assets
-// writes the tables) and decompressed only when served.
+// Files built into the program Brotli-compressed, inside a resource bundle
+// (cmake/Resources.cmake), and decompressed only when served.
 
-#include <cstddef>
-#include <cstdint>
+#include <gio/gio.h>
+
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace shell {
 
-struct EmbeddedAsset {
-  std::string_view key;  // path key, "/index.html"
-  std::size_t size;      // decompressed size in bytes
-  std::span<const std::uint8_t> brotli;
-};
+// The decompressed bytes of one whole Brotli stream, or nothing when `data`
+// is not exactly one (damaged, cut short, or followed by more bytes).
+std::optional<std::string> brotli_decompress(std::string_view data);
 
-// The decompressed bytes of the asset under `key`, or nothing when no asset
-// has that key or its data does not decompress to its recorded size.
-std::optional<std::string> find_embedded_asset(std::span<const EmbeddedAsset> assets,
-                                               std::string_view key);
+// The file under the path key `key` ("/index.html"), stored in `bundle` as
+// `folder` + key + ".br", decompressed. Nothing when the key is not a plain
+// path (a leading '/', no empty, "." or ".." segment), no such file is
+// there, or its data does not decompress.
+std::optional<std::string> read_embedded_file(GResource* bundle, std::string_view folder,
+                                              std::string_view key);
 
 }  // namespace shell

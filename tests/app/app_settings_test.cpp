@@ -2,6 +2,8 @@
 
 #include "app/app_settings.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +14,7 @@
 #include "app/embedded_content.h"
 #include "app/identity.h"
 #include "app/main_window.h"
+#include "shell/embedded_asset.h"
 
 namespace {
 
@@ -39,24 +42,39 @@ TEST(EmbeddedContent, ServesOnlyThePlaceholderPage) {
   }
 }
 
-TEST(EmbeddedContent, IsStoredCompressed) {
+TEST(EmbeddedContent, IsStoredAsBrotliBytes) {
   const std::string source = orvik::testing::read_file(ORVIK_TEST_EMBEDDED_PAGE);
-  auto assets = orvik::app::embedded_assets();
-  ASSERT_EQ(assets.size(), 1u);
-  EXPECT_EQ(assets[0].size, source.size());
-  EXPECT_LT(assets[0].brotli.size(), source.size());
+  // The bundle holds the compressed stream itself, not a copy GLib packs.
+  g_autoptr(GBytes) stored = g_resources_lookup_data("/orvik/app/content/index.html.br",
+                                                     G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  ASSERT_NE(stored, nullptr);
+  guint32 flags = 1;
+  ASSERT_TRUE(g_resources_get_info("/orvik/app/content/index.html.br", G_RESOURCE_LOOKUP_FLAGS_NONE,
+                                   nullptr, &flags, nullptr));
+  EXPECT_EQ(flags & G_RESOURCE_FLAGS_COMPRESSED, 0u);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(stored, &size));
+  EXPECT_LT(size, source.size());
+  EXPECT_EQ(shell::brotli_decompress(std::string_view(data, size)), source);
 }
 
-TEST(DefaultIcon, IsThe32PixelIconAsRgba) {
-  const shell::Icon icon = orvik::app::default_icon();
-  EXPECT_EQ(icon.width, 32);
-  EXPECT_EQ(icon.height, 32);
-  ASSERT_EQ(icon.rgba.size(), 4096u);
+TEST(DefaultIcon, IsThe32PixelArtworkWithAlpha) {
+  const std::string_view image = orvik::app::default_icon();
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
+  ASSERT_TRUE(gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(image.data()),
+                                      image.size(), nullptr));
+  ASSERT_TRUE(gdk_pixbuf_loader_close(loader, nullptr));
+  GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(icon), 32);
+  EXPECT_EQ(gdk_pixbuf_get_height(icon), 32);
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+  ASSERT_EQ(gdk_pixbuf_get_n_channels(icon), 4);
   // The artwork's corners are rounded off (transparent) and its middle is
-  // opaque: rows run top to bottom and alpha is the fourth byte.
-  auto alpha = [&](int x, int y) {
-    return icon.rgba[static_cast<std::size_t>(y * 32 + x) * 4 + 3];
-  };
+  // opaque.
+  const guchar* pixels = gdk_pixbuf_read_pixels(icon);
+  const int stride = gdk_pixbuf_get_rowstride(icon);
+  auto alpha = [&](int x, int y) { return pixels[y * stride + x * 4 + 3]; };
   EXPECT_EQ(alpha(0, 0), 0);
   EXPECT_EQ(alpha(31, 31), 0);
   EXPECT_EQ(alpha(16, 4), 255);

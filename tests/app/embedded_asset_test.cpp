@@ -1,44 +1,38 @@
-// Looking up Brotli-compressed embedded files.
-
-#include <gtest/gtest.h>
-
-#include <brotli/encode.h>
-
-#include <string>
-#include <vector>
+// Decompressing embedded files: only one whole Brotli stream is accepted.
 
 #include "shell/embedded_asset.h"
 
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
 namespace {
 
-std::vector<std::uint8_t> compress(const std::string& text) {
-  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()));
+std::string compress(const std::string& text) {
+  std::string out(BrotliEncoderMaxCompressedSize(text.size()), '\0');
   size_t size = out.size();
   EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW,
                                     BROTLI_MODE_GENERIC, text.size(),
                                     reinterpret_cast<const std::uint8_t*>(text.data()), &size,
-                                    out.data()));
+                                    reinterpret_cast<std::uint8_t*>(out.data())));
   out.resize(size);
   return out;
 }
 
-TEST(EmbeddedAsset, FindsByExactKeyAndRefusesBrokenData) {
+TEST(EmbeddedAsset, DecompressesOneWholeStreamOnly) {
   const std::string page = "<!doctype html>hello";
-  const std::string style = "body{}";
-  auto page_bytes = compress(page);
-  auto style_bytes = compress(style);
-  std::vector<std::uint8_t> truncated(page_bytes.begin(), page_bytes.end() - 2);
-  const shell::EmbeddedAsset assets[] = {
-      {"/index.html", page.size(), page_bytes},
-      {"/style.css", style.size(), style_bytes},
-      {"/wrong-size.html", page.size() - 1, page_bytes},  // more data than recorded
-      {"/truncated.html", page.size(), truncated},
-  };
+  // Larger than one step of the decoder's output, and hardly compressible.
+  std::string noise(100'000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 % 251);
+  EXPECT_EQ(shell::brotli_decompress(compress(page)), page);
+  EXPECT_EQ(shell::brotli_decompress(compress(noise)), noise);
+  EXPECT_EQ(shell::brotli_decompress(compress("")), "");
 
-  EXPECT_EQ(shell::find_embedded_asset(assets, "/index.html"), page);
-  EXPECT_EQ(shell::find_embedded_asset(assets, "/style.css"), style);
-  for (const char* key : {"/index", "index.html", "/wrong-size.html", "/truncated.html", ""}) {
-    EXPECT_FALSE(shell::find_embedded_asset(assets, key).has_value()) << key;
+  const std::string packed = compress(page);
+  for (const std::string& broken : {packed.substr(0, packed.size() - 2), packed + "x",
+                                    packed + packed, std::string("not brotli"), std::string()}) {
+    EXPECT_FALSE(shell::brotli_decompress(broken).has_value()) << broken.size();
   }
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 // The record a shell application is assembled from. Built once, read-only after.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,17 +18,13 @@ struct Identity {
   std::string identifier;  // reverse-domain id; names the default web-view data directory
 };
 
-struct Icon {
-  int width = 0;
-  int height = 0;
-  std::span<const std::uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel
-};
-
 struct Settings {
   Identity identity;
   // Embedded local content: path key ("/index.html") -> decompressed bytes.
   std::function<std::optional<std::string>(std::string_view path_key)> embedded_content;
-  Icon default_icon;
+  // The icon of windows given none of their own: an image file's bytes (PNG),
+  // static program data, read by GdkPixbuf at start-up. Empty: no icon.
+  std::string_view default_icon;
   AccessPolicy policy;
   bool publish_script_interface = true;
   // The gettext domain of the shell's user-visible texts: the product's package
