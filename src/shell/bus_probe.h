@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "shell/bus_address.h"
+#include "shell/core/bus_address.h"
 
 namespace shell {
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "shell/bus_address.h"
+#include "shell/core/bus_address.h"
 #include "shell/bus_probe.h"
 
 namespace shell {

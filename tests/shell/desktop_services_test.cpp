@@ -21,7 +21,7 @@
 #include "../support/scoped_env.h"
 #include "../support/temp_dir.h"
 #include "base/unique_fd.h"
-#include "shell/bus_address.h"
+#include "shell/core/bus_address.h"
 #include "shell/bus_probe.h"
 
 namespace {

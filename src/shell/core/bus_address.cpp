@@ -1,4 +1,4 @@
-#include "shell/bus_address.h"
+#include "shell/core/bus_address.h"
 
 namespace shell {
 namespace {
