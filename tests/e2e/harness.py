@@ -499,15 +499,16 @@ class App:
         """A real pointer click (XTEST) at (x, y) of the client area."""
         left, top, _, _ = self.geometry(win)
         subprocess.run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y),
-                        "click", str(button)], env=self.e2e.x_env, check=True)
+                        "click", str(button)], env=self.e2e.x_env, check=True,
+                       timeout=TOOL_TIMEOUT)
 
     def key(self, win, *keys):
         """Focuses the window and types xdotool key names ("F5", "ctrl+r")."""
         self._x11_only("key")
         subprocess.run(["xdotool", "windowactivate", "--sync", str(win)], env=self.e2e.x_env,
-                       check=True)
+                       check=True, timeout=TOOL_TIMEOUT)
         subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], env=self.e2e.x_env,
-                       check=True)
+                       check=True, timeout=TOOL_TIMEOUT)
 
 
     def web_process(self):

@@ -13,7 +13,7 @@ import stat
 import subprocess
 from pathlib import Path
 
-from harness import log, run
+from harness import TOOL_TIMEOUT, log, run
 
 # Each case: fetch `source`, stream it as `filename`, then install with `args`.
 PANEL_PAGE = """<!doctype html><title>panel</title><script>
@@ -41,7 +41,7 @@ def recording_script(marker):
 
 def minisign(*args):
     subprocess.run(["minisign", *args], check=True, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, timeout=TOOL_TIMEOUT)
 
 
 def sign(secret_key, content, directory, *extra):
