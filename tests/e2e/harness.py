@@ -95,7 +95,8 @@ Process helpers: processes() -> {pid: (ppid, state)}, children(pid) ->
 Environment from ctest: ORVIK_E2E_PROGRAMS (directory of the variant builds),
 ORVIK_E2E_PROGRAM (the configured build), ORVIK_E2E_SOURCE_DIR,
 ORVIK_E2E_BUILD_DIR, ORVIK_PANEL_HOST, ORVIK_PRODUCT_DOMAIN, ORVIK_E2E_TIMEOUT
-(the test's ctest time-out in seconds; 240 if unset), ORVIK_E2E_RELEASE_KEY
+(the test's ctest time-out in seconds; unset, as for the benchmarks, nothing
+bounds the run as a whole), ORVIK_E2E_RELEASE_KEY
 (the minisign secret key of the signed variant).
 Exit code 77 means skipped (no unshare / not allowed / a tool missing); with
 ORVIK_NO_SKIP=1 (the set-up script's test run) those cases fail instead.
@@ -135,10 +136,11 @@ COMPOSITOR_TOOLS = {"x11": ["Xvfb", "openbox", "xprop", "xwininfo", "xdotool"],
                     "mutter": ["mutter", "dbus-daemon"]}
 REQUIRED_TOOLS = ["unshare", "ip", "mount", "openssl", *COMPOSITOR_TOOLS.get(COMPOSITOR, [])]
 WAYLAND_SOCKET = "wayland-e2e"
-# The test's ctest time-out, and the monotonic time by which its body must
-# have failed (set by the outer process, so the re-execution counts too),
-# leaving time for the tear-down.
-TEST_TIMEOUT = float(os.environ.get("ORVIK_E2E_TIMEOUT", "240"))
+# The test's ctest time-out (None: unbounded), and the monotonic time by
+# which its body must have failed (set by the outer process, so the
+# re-execution counts too), leaving time for the tear-down.
+TEST_TIMEOUT = float(os.environ["ORVIK_E2E_TIMEOUT"]) if os.environ.get("ORVIK_E2E_TIMEOUT") \
+    else None
 DEADLINE_MARK = "ORVIK_E2E_DEADLINE"
 TEARDOWN_SECONDS = 15
 # A bound for one call of a short-lived tool (xprop, ip, mount, openssl).
@@ -153,7 +155,7 @@ def _deadline(timeout, what):
     """The monotonic time a wait of `timeout` seconds ends: never later than
     the test's own deadline. A wait longer than the whole time-out is a fault
     of the test, reported at once rather than by ctest's kill."""
-    if timeout > TEST_TIMEOUT:
+    if TEST_TIMEOUT is not None and timeout > TEST_TIMEOUT:
         raise ValueError(f"waiting {timeout}s for {what} exceeds the test's time-out "
                          f"of {TEST_TIMEOUT:g}s")
     ends = time.monotonic() + timeout
@@ -980,9 +982,11 @@ def _reexec_inside(started):
     missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
     if missing:
         skip("missing " + ", ".join(missing))
-    deadline = started + TEST_TIMEOUT - TEARDOWN_SECONDS
-    env = dict(os.environ, **{INSIDE_MARK: "1", DEADLINE_MARK: repr(deadline)})
-    budget = max(1, started + TEST_TIMEOUT - 2 - time.monotonic())
+    env = dict(os.environ, **{INSIDE_MARK: "1"})
+    budget = None
+    if TEST_TIMEOUT is not None:
+        env[DEADLINE_MARK] = repr(started + TEST_TIMEOUT - TEARDOWN_SECONDS)
+        budget = max(1, started + TEST_TIMEOUT - 2 - time.monotonic())
     try:
         result = subprocess.run([*_unshare("--propagation", "private"), sys.executable,
                                  *sys.argv], env=env, timeout=budget)
