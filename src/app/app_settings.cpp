@@ -4,6 +4,7 @@
 #include "app/default_icon.h"
 #include "app/embedded_content.h"
 #include "app/identity.h"
+#include "app/main_window.h"
 #include "commands/capability.h"
 
 namespace orvik::app {
@@ -16,6 +17,8 @@ shell::Settings build_app_settings() {
   settings.policy =
       commands::build_access_policy(build_settings::kPanelHost, build_settings::kProductDomain);
   settings.publish_script_interface = true;
+  // The page for a panel that cannot be reached carries the window's title.
+  settings.load_failure.title = std::string(kMainWindowTitle);
   settings.text_domain = std::string(build_settings::kTextDomain);
   return settings;
 }

@@ -11,6 +11,8 @@
 #include "shell/fatal_report.h"
 #include "shell/ipc.h"
 #include "shell/keyboard_shortcuts.h"
+#include "shell/load_failure_page.h"
+#include "shell/load_failure_recovery.h"
 #include "shell/local_content_scheme.h"
 #include "shell/new_window_handoff.h"
 #include "shell/run_loop.h"
@@ -123,12 +125,16 @@ base::Expected<WebKitWebContext*, std::string> Application::web_context() {
   g_autofree char* cookies = g_build_filename(data_dir.c_str(), "cookies", nullptr);
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
                                                cookies, WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+  // A certificate the system does not accept fails the load, and nothing
+  // offers a way past it.
+  webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
 
   web_context_.reset(webkit_web_context_new_with_website_data_manager(data));
   enable_web_process_sandbox(web_context_.get());  // before its first web process
   save_downloads(web_context_.get());
   register_local_content_scheme(web_context_.get(), settings_.embedded_content);
   ipc_->register_schemes(web_context_.get());
+  register_load_failure_scheme(web_context_.get());
   return web_context_.get();
 }
 
@@ -163,6 +169,9 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
       g_build_filename(web_data_directory(settings_.identity.identifier).c_str(), "zoom", nullptr);
   add_keyboard_shortcuts(window.window, window.view, zoom_file);
   recover_web_process_crashes(window.view, url);
+  recover_load_failures(window.view, window.window, settings_.load_failure,
+                        settings_.load_failure.title.empty() ? settings_.identity.name
+                                                             : settings_.load_failure.title);
   webkit_web_view_load_uri(window.view, url.c_str());
   return base::Ok{};
 }

@@ -68,6 +68,18 @@ test to fail with its own traceback before ctest kills it):
                                          the argument lists it was started with
     e2e.wait(cond, timeout=30, what="")  polls cond() until truthy, returns it
 
+  The network as the program sees it:
+    e2e.stop_server(port) / e2e.start_server(port)   443, 8443 (https), 80 (http):
+                                         stopped, connections are refused
+    e2e.set_network_available(bool)      adds or removes a default route, which
+                                         GLib's network monitor takes for the
+                                         network coming or going (none at set-up)
+    e2e.set_resolvable(name, bool)       takes a name out of the hosts file, or back
+    e2e.bad_certificate(name, problem)   https for that server name presents an
+                                         "untrusted" or "expired" certificate
+                                         (None: the good one again)
+    e2e.handshakes                       {server name: TLS handshakes begun}
+
     App.pid, App.stderr_text(), App.alive()
     App.wait_exit(timeout=30) -> return code (negative: killed by that signal)
     App.main_window(timeout=30) -> the window with a title: an X window id, or
@@ -84,6 +96,7 @@ test to fail with its own traceback before ctest kills it):
     App.pixels(win)                      rows of (r, g, b) of the client area (x11 only)
     App.click(win, x, y)                 a real click (xdotool) in the client area (x11 only)
     App.key(win, *keys)                  focuses the window, types xdotool keys (x11 only)
+    App.minimize(win) / App.restore(win) iconify, and map and raise again (x11 only)
     App.kill()
     App.web_process() -> (pid, [ancestors below the program]) of its web
                                          process, or None (bubblewrap's processes
@@ -342,17 +355,42 @@ class _Server(ThreadingHTTPServer):
         self.e2e = e2e
         self.tls_context = tls_context
         self.scheme = "https" if tls_context else "http"
+        self._connections = set()
+        self._connections_lock = threading.Lock()
         super().__init__(("127.0.0.1", port), _Handler)
 
     def finish_request(self, request, client_address):
-        # The TLS handshake runs in the connection's own thread, so a client
-        # that stalls cannot hold up the others.
-        if self.tls_context:
+        with self._connections_lock:
+            self._connections.add(request)
+        try:
+            # The TLS handshake runs in the connection's own thread, so a
+            # client that stalls cannot hold up the others.
+            if self.tls_context:
+                try:
+                    wrapped = self.tls_context.wrap_socket(request, server_side=True)
+                except (ssl.SSLError, OSError):
+                    return
+                with self._connections_lock:
+                    self._connections.discard(request)
+                    self._connections.add(wrapped)
+                request = wrapped
+            super().finish_request(request, client_address)
+        finally:
+            with self._connections_lock:
+                self._connections.discard(request)
+
+    def stop(self):
+        """Stops listening and cuts the connections that are kept alive, so a
+        client cannot go on reaching a stopped server over an old one."""
+        self.shutdown()
+        self.server_close()
+        with self._connections_lock:
+            connections = list(self._connections)
+        for connection in connections:
             try:
-                request = self.tls_context.wrap_socket(request, server_side=True)
-            except (ssl.SSLError, OSError):
-                return
-        super().finish_request(request, client_address)
+                connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
 
     def handle_error(self, request, client_address):
         pass
@@ -492,6 +530,18 @@ class App:
             return
         self.e2e.x.request_close(win)
 
+    def minimize(self, win):
+        """Iconifies the window, as its title bar's button does (x11 only)."""
+        self._x11_only("minimize")
+        subprocess.run(["xdotool", "windowminimize", "--sync", str(win)], env=self.e2e.x_env,
+                       check=True, timeout=TOOL_TIMEOUT)
+
+    def restore(self, win):
+        """Maps an iconified window again and raises it (x11 only)."""
+        self._x11_only("restore")
+        subprocess.run(["xdotool", "windowmap", "--sync", str(win), "windowactivate", str(win)],
+                       env=self.e2e.x_env, check=True, timeout=TOOL_TIMEOUT)
+
     def pixels(self, win):
         self._x11_only("pixels")
         _, _, width, height = self.geometry(win)
@@ -500,7 +550,9 @@ class App:
     def click(self, win, x, y, button=1):
         """A real pointer click (XTEST) at (x, y) of the client area."""
         left, top, _, _ = self.geometry(win)
-        subprocess.run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y),
+        # No --sync: when the pointer is there already, xdotool waits for a
+        # move that never comes (about 15 s) before it clicks.
+        subprocess.run(["xdotool", "mousemove", str(left + x), str(top + y),
                         "click", str(button)], env=self.e2e.x_env, check=True,
                        timeout=TOOL_TIMEOUT)
 
@@ -553,6 +605,9 @@ class E2E:
         self._changed = threading.Condition(self._lock)
         self._processes = []
         self._servers = []
+        self._tls = None
+        self._bad_certificates = {}  # server name -> the SSLContext that serves its bad certificate
+        self.handshakes = {}  # server name -> TLS handshakes begun for it
         self._apps = []
         self._proxies = []
         self._calls = []
@@ -640,13 +695,114 @@ class E2E:
         self.ca_file = d / "ca.crt"
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(d / "server.crt", d / "server.key")
+        context.sni_callback = self._server_name
         return context
 
+    def _server_name(self, connection, name, _context):
+        # Called at every handshake that names a server: counts it, and hands
+        # out the bad certificate where a test asked for one.
+        with self._lock:
+            self.handshakes[name] = self.handshakes.get(name, 0) + 1
+            bad = self._bad_certificates.get(name)
+        if bad is not None:
+            connection.context = bad
+
     def _serve(self, tls):
-        for port, context in ((443, tls), (8443, tls), (80, None)):
-            server = _Server(self, port, context)
-            threading.Thread(target=server.serve_forever, daemon=True).start()
-            self._servers.append(server)
+        self._tls = tls
+        for port in (443, 8443, 80):
+            self.start_server(port)
+
+    # -- the network as the program sees it ---------------------------------
+
+    def start_server(self, port):
+        """Serves on `port` (443 and 8443 https, 80 http) with the common
+        routes; at set-up all three run. Raises if one already runs there."""
+        if any(server.server_port == port for server in self._servers):
+            raise RuntimeError(f"a server already runs on port {port}")
+        server = _Server(self, port, self._tls if port != 80 else None)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self._servers.append(server)
+
+    def stop_server(self, port):
+        """Stops the server on `port`: connections to it are refused from now."""
+        for server in [s for s in self._servers if s.server_port == port]:
+            server.stop()
+            self._servers.remove(server)
+
+    def set_network_available(self, available):
+        """Adds (or removes) a default route, through lo. The desktop's network
+        monitor, GLib's netlink one in this namespace, calls the network
+        available exactly while there is a default route and reports each
+        change; at set-up there is none, so the network counts as down."""
+        routes = _run("ip", "route", "show", "default").stdout.strip()
+        if available and not routes:
+            _run("ip", "route", "add", "default", "dev", "lo")
+        elif not available and routes:
+            _run("ip", "route", "del", "default")
+
+    def set_resolvable(self, name, resolvable):
+        """Takes `name` out of the hosts file (or puts it back): with no name
+        server in the namespace, looking it up then fails."""
+        hosts = self.root / "hosts"
+        lines = [line for line in hosts.read_text().splitlines()
+                 if line.split()[1:] != [name]]
+        if resolvable:
+            lines.append(f"127.0.0.1 {name}")
+        # Written in place: the bind mount over /etc/hosts follows the file.
+        with open(hosts, "r+") as f:
+            f.write("\n".join(lines) + "\n")
+            f.truncate()
+
+    def bad_certificate(self, name, problem):
+        """From the next handshake on, https for server name `name` presents a
+        certificate that fails: "untrusted", signed by a CA that no one
+        trusts, or "expired", signed by the test CA but a year past its end.
+        None: the good certificate again."""
+        context = None
+        if problem is not None:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*self._problem_certificate(name, problem))
+        with self._lock:
+            if context is None:
+                self._bad_certificates.pop(name, None)
+            else:
+                self._bad_certificates[name] = context
+
+    def _problem_certificate(self, name, problem):
+        d = self.root / "tls" / f"{problem}-{name}"
+        d.mkdir(parents=True, exist_ok=True)
+        ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+        _run("openssl", "req", *ec, "-subj", f"/CN={name}", "-keyout", str(d / "server.key"),
+             "-out", str(d / "server.csr"))
+        (d / "server.ext").write_text(
+            "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+            f"extendedKeyUsage=serverAuth\nsubjectAltName=DNS:{name}\n")
+        tls = self.root / "tls"
+        if problem == "untrusted":
+            _run("openssl", "req", "-x509", *ec, "-days", "2", "-subj", "/CN=Nobody's CA",
+                 "-keyout", str(d / "ca.key"), "-out", str(d / "ca.crt"),
+                 "-addext", "basicConstraints=critical,CA:TRUE",
+                 "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+            _run("openssl", "x509", "-req", "-in", str(d / "server.csr"), "-CA", str(d / "ca.crt"),
+                 "-CAkey", str(d / "ca.key"), "-CAcreateserial", "-days", "2",
+                 "-extfile", str(d / "server.ext"), "-out", str(d / "server.crt"))
+        elif problem == "expired":
+            # openssl x509 cannot date a certificate in the past; openssl ca can.
+            (d / "index.txt").write_text("")
+            (d / "serial").write_text("01\n")
+            (d / "new").mkdir(exist_ok=True)
+            (d / "ca.cnf").write_text(
+                f"[ca]\ndefault_ca = test\n[test]\ndatabase = {d}/index.txt\n"
+                f"new_certs_dir = {d}/new\nserial = {d}/serial\ndefault_md = sha256\n"
+                "policy = any\nunique_subject = no\n[any]\ncommonName = supplied\n")
+            _run("openssl", "ca", "-batch", "-notext", "-config", str(d / "ca.cnf"),
+                 "-cert", str(tls / "ca.crt"), "-keyfile", str(tls / "ca.key"),
+                 "-in", str(d / "server.csr"), "-out", str(d / "server.crt"),
+                 "-startdate", "20240101000000Z", "-enddate", "20250101000000Z",
+                 "-extfile", str(d / "server.ext"))
+        else:
+            raise ValueError(f"no such certificate problem: {problem!r}")
+        return d / "server.crt", d / "server.key"
 
     def _start_xvfb(self, attempt):
         """Starts Xvfb on a display it chooses; answers the number, or None."""

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/core/access_policy.h"
+#include "shell/core/load_failure_kind.h"
 
 namespace shell {
 
@@ -16,6 +17,14 @@ struct Identity {
   std::string name;
   std::string version;     // semantic version text
   std::string identifier;  // reverse-domain id; names the default web-view data directory
+};
+
+// The shell's own page for a page that could not be loaded.
+struct LoadFailurePage {
+  std::string title;  // the product's title, the page's heading; empty: the identity's name
+  // The one sentence saying what went wrong, in the user's language; unset:
+  // the shell's own words.
+  std::function<std::string(LoadFailureKind)> sentence;
 };
 
 struct Settings {
@@ -30,6 +39,7 @@ struct Settings {
   // The gettext domain of the shell's user-visible texts: the product's package
   // name, whose catalogues the package installs. Empty: English texts.
   std::string text_domain;
+  LoadFailurePage load_failure;
 };
 
 }  // namespace shell

@@ -1,0 +1,24 @@
+#pragma once
+// What a window does when its page cannot be loaded for a network reason: it
+// shows the shell's own page (load_failure_page.h) with a "Try again" button,
+// and tries the same address again by itself, at once when the desktop says
+// that the network is back, else after a growing wait (retry_backoff.h).
+// Failures of the secure connection are tried again only by the button and a
+// network change. Nothing is tried while the window is not shown. Pages the
+// server does send, whatever their status, are the server's and are shown as
+// sent; failures inside frames and of sub-resources are the page's own.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/core/settings.h"
+
+namespace shell {
+
+// Watches the main-frame loads of `view`, the top-level web view of `window`,
+// for as long as the view lasts. `product_title` is the page's heading;
+// `page.sentence`, when set, says what went wrong instead of the shell.
+void recover_load_failures(WebKitWebView* view, GtkWindow* window, const LoadFailurePage& page,
+                           std::string product_title);
+
+}  // namespace shell
