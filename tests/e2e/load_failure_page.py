@@ -53,23 +53,34 @@ def panel(watch=False):
     return PANEL % {"watch": "true" if watch else "false"}
 
 
+def report_after(e2e, seen, pred, timeout=30):
+    """The first report, from the `seen`-th on, for which pred holds."""
+    return e2e.wait(lambda: next((r for r in e2e.reports[seen:] if pred(r)), None), timeout,
+                    "a report")
+
+
+# Every STEP-th pixel of every STEP-th row: a button is far larger than that,
+# and reading all 1.5 million pixels in Python takes seconds.
+STEP = 3
+
+
+def _near(pixel, colour, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
 def share(rows, colour, tolerance=6):
-    """The fraction of the pixels within `tolerance` of `colour`."""
-    total = matched = 0
-    for row in rows:
-        for pixel in row:
-            total += 1
-            if all(abs(a - b) <= tolerance for a, b in zip(pixel, colour)):
-                matched += 1
-    return matched / total if total else 0.0
+    """The fraction of the (sampled) pixels within `tolerance` of `colour`."""
+    sampled = [pixel for row in rows[::STEP] for pixel in row[::STEP]]
+    matched = sum(1 for pixel in sampled if _near(pixel, colour, tolerance))
+    return matched / len(sampled) if sampled else 0.0
 
 
 def colour_box(rows, colour, tolerance=6):
-    """(left, top, right, bottom) around every pixel of `colour`, or None."""
+    """(left, top, right, bottom) around the (sampled) pixels of `colour`, or None."""
     xs, ys = [], []
-    for y, row in enumerate(rows):
-        for x, pixel in enumerate(row):
-            if all(abs(a - b) <= tolerance for a, b in zip(pixel, colour)):
+    for y in range(0, len(rows), STEP):
+        for x in range(0, len(rows[y]), STEP):
+            if _near(rows[y][x], colour, tolerance):
                 xs.append(x)
                 ys.append(y)
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None

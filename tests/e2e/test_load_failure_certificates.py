@@ -1,0 +1,58 @@
+"""A certificate that fails, one signed by a CA that no one trusts and one
+that has expired: the shell's page names the reason and offers nothing but
+"Try again", no way past the certificate, and it does not try again by
+itself: the server counts no further handshake while the page stands. The
+button tries again (one attempt, and the same page while the certificate is
+still bad); with the good certificate back, the button brings the panel."""
+
+import time
+
+import harness
+from harness import run
+from load_failure_page import (LIGHT_BACKGROUND, PANEL_URL, SENTENCES, TITLE, click_try_again,
+                               looks_like_the_page, panel, report_after)
+
+HOST = harness.PANEL_HOST
+
+
+def test(e2e):
+    e2e.serve("/app/pexa-web", panel())
+    for problem in ("untrusted", "expired"):
+        e2e.bad_certificate(HOST, problem)
+        seen = len(e2e.reports)
+        app = e2e.start("probe")
+        win = app.main_window()
+        page = report_after(e2e, seen, lambda r: "shellPage" in r)
+        assert page["heading"] == TITLE, page
+        assert page["text"].split("\n\n") == [TITLE, SENTENCES["en"][problem],
+                                              "Try again\n" + PANEL_URL], page
+        assert (page["lang"], page["dir"]) == ("en", "ltr"), page
+        assert page["controls"] == ["button:Try again"], page
+        e2e.wait(lambda: looks_like_the_page(app.pixels(win), LIGHT_BACKGROUND), 10,
+                 "the shell's page drawn")
+
+        # Longer than the first two waits of the timed retries (2 s, 4 s).
+        handshakes = e2e.handshakes.get(HOST, 0)
+        time.sleep(8)
+        assert e2e.handshakes.get(HOST, 0) == handshakes, (problem, e2e.handshakes)
+
+        click_try_again(app, win)
+        e2e.wait(lambda: e2e.handshakes.get(HOST, 0) > handshakes, 10, "the attempt of the button")
+        time.sleep(1)
+        after_button = e2e.handshakes.get(HOST, 0)
+        time.sleep(4)
+        # One attempt (the engine may open a second connection for it), then quiet.
+        assert after_button - handshakes <= 2, (problem, handshakes, after_button)
+        assert e2e.handshakes.get(HOST, 0) == after_button, (problem, e2e.handshakes)
+        assert looks_like_the_page(app.pixels(win), LIGHT_BACKGROUND), problem
+        assert not any("panel" in r for r in e2e.reports[seen:]), e2e.reports[seen:]
+
+        e2e.bad_certificate(HOST, None)
+        click_try_again(app, win)
+        arrived = report_after(e2e, seen, lambda r: "panel" in r, 15)
+        assert arrived["panel"] == PANEL_URL, arrived
+        app.close(win)
+        assert app.wait_exit(20) == 0, app.stderr_text()
+
+
+run(test)
