@@ -15,12 +15,15 @@ printf '%s' "$record" >> {log}
 
 
 class FakeSpeech:
-    def __init__(self, root):
+    def __init__(self, root, cancel_seconds=0):
+        """cancel_seconds: how long `spd-say -C` takes, as a dispatcher that
+        is slow to answer (it is logged when it starts)."""
         self.bin = Path(root) / "fake-speech-bin"
         self.bin.mkdir()
         self.log = self.bin / "runs.log"
         self._write("which", "[ -x " + str(self.bin / "spd-say") + " ]\n")
-        self._write("spd-say", "exit 0\n")
+        cancel = f'[ "$1" = -C ] && /bin/sleep {cancel_seconds}\n' if cancel_seconds else ""
+        self._write("spd-say", cancel + "exit 0\n")
 
     def _write(self, name, answer):
         path = self.bin / name
