@@ -47,6 +47,12 @@ Outcome tts_available(const Invocation&, const BodyServices&) {
   return Json(speech::tts_available());
 }
 
+// Once probed, the answer is a stored flag: no need to leave the main thread.
+std::optional<Outcome> tts_available_at_once(const Invocation&) {
+  if (auto available = speech::tts_available_if_probed()) return Json(*available);
+  return std::nullopt;
+}
+
 Outcome tts_speak(const Invocation& request, const BodyServices&) {
   const ArgumentReader args(request);
   // In table order: the first argument that fails is the one reported.
@@ -114,10 +120,13 @@ struct CommandRow {
   std::string_view name;
   std::string_view lane;
   Outcome (*body)(const Invocation&, const BodyServices&);
+  // Answers on the main thread when that needs no waiting; nothing sends the
+  // request on to the lane.
+  std::optional<Outcome> (*at_once)(const Invocation&) = nullptr;
 };
 
 constexpr auto kCommands = std::to_array<CommandRow>({
-    {"tts_available", kSpeechLane, tts_available},
+    {"tts_available", kSpeechLane, tts_available, tts_available_at_once},
     {"tts_speak", kSpeechLane, tts_speak},
     {"tts_stop", kSpeechLane, tts_stop},
     {"orvik_update_begin", kUpdateLane, orvik_update_begin},
@@ -139,6 +148,12 @@ bool dispatch(Invocation& request, CommandContext& context, shell::Responder& re
   // Whole name, byte for byte: no case folding, trimming or prefixes.
   for (const CommandRow& row : kCommands) {
     if (row.name != request.command) continue;
+    if (row.at_once != nullptr) {
+      if (auto outcome = row.at_once(request)) {
+        responder.respond(std::move(*outcome));
+        return true;
+      }
+    }
     BodyServices services{context.state.share<update::UpdateSlot>(),
                           context.state.share<update::ReleaseKey>(), context.app};
     // A lane that is closed (the application is ending) destroys the job,

@@ -1,5 +1,7 @@
 #include "speech/speech_service.h"
 
+#include <atomic>
+
 #include "speech/rate_integer.h"
 #include "speech/spd_say.h"
 #include "speech/utterance_text.h"
@@ -7,26 +9,36 @@
 namespace orvik::speech {
 namespace {
 
-// Read and written only on the speech lane, where every speech command runs.
-struct AvailabilityCache {
-  bool probed = false;
-  bool available = false;
-};
+// Written once, by the first tts_available on the speech lane; read from any
+// thread after that, without a lock, since it never changes again.
+enum class Availability : int { not_probed, missing, found };
 
-AvailabilityCache& availability_cache() {
-  static AvailabilityCache cache;
+std::atomic<Availability>& availability_cache() {
+  static std::atomic<Availability> cache{Availability::not_probed};
   return cache;
 }
 
 }  // namespace
 
 bool tts_available() {
-  AvailabilityCache& cache = availability_cache();
-  if (!cache.probed) {
-    cache.available = find_spd_say();
-    cache.probed = true;
+  std::atomic<Availability>& cache = availability_cache();
+  if (cache.load(std::memory_order_acquire) == Availability::not_probed) {
+    cache.store(find_spd_say() ? Availability::found : Availability::missing,
+                std::memory_order_release);
   }
-  return cache.available;
+  return cache.load(std::memory_order_acquire) == Availability::found;
+}
+
+std::optional<bool> tts_available_if_probed() {
+  switch (availability_cache().load(std::memory_order_acquire)) {
+    case Availability::not_probed:
+      return std::nullopt;
+    case Availability::missing:
+      return false;
+    case Availability::found:
+      return true;
+  }
+  return std::nullopt;
 }
 
 base::Expected<base::Ok, std::string> tts_speak(const std::string& text,

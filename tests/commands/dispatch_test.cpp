@@ -136,6 +136,8 @@ TEST_F(DispatchTest, BeginAndChunkReachTheUpdateService) {
 TEST_F(DispatchTest, SpeechWaitsOffTheCallerAndKeepsThePagesOrder) {
   orvik::testing::FakeSpeechPath path;
   path.install_spd_say(/*cancel_status=*/0, /*cancel_sleep=*/"1");
+  const auto probed = run("tts_available", Json::object());
+  ASSERT_TRUE(probed && *probed && **probed == Json(true));
   AnswerLog answers;
   const auto before = std::chrono::steady_clock::now();
   send("tts_speak", Json{{"text", "first"}}, answers.responder("speak"));
@@ -144,6 +146,11 @@ TEST_F(DispatchTest, SpeechWaitsOffTheCallerAndKeepsThePagesOrder) {
   // Handed over, not run: the first cancel alone takes a second.
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
   EXPECT_TRUE(answers.wait_for(0).empty());
+  // Once probed, availability is a stored answer that waits for nothing.
+  AnswerLog at_once;
+  send("tts_available", Json::object(), at_once.responder("available"));
+  ASSERT_EQ(at_once.wait_for(0).size(), 1u);
+  EXPECT_EQ(*at_once.wait_for(0)[0].outcome, Json(true));
 
   const auto answered = answers.wait_for(3);
   ASSERT_EQ(answered.size(), 3u);
@@ -165,9 +172,11 @@ TEST_F(DispatchTest, SpeechWaitsOffTheCallerAndKeepsThePagesOrder) {
     if (run.argv != utterance) runs.push_back(run.argv);
   }
   EXPECT_EQ(path.invocations().size(), runs.size() + 1);
-  EXPECT_EQ(runs,
-            (std::vector<std::vector<std::string>>{
-                {"which", "spd-say"}, {"spd-say", "-C"}, {"which", "spd-say"}, {"spd-say", "-C"}}));
+  EXPECT_EQ(runs, (std::vector<std::vector<std::string>>{{"which", "spd-say"},
+                                                         {"which", "spd-say"},
+                                                         {"spd-say", "-C"},
+                                                         {"which", "spd-say"},
+                                                         {"spd-say", "-C"}}));
 }
 
 // Begin, chunks and the hand-off sent back to back, none awaited: each sees
