@@ -29,6 +29,24 @@ E2E_FIGURES = [
      lambda r: r >= 0.85, ">= 0.85x"),
 ]
 
+# The same figures against the floor with the engine's sandbox on, as the
+# shell runs it: the tighter goals hold there.
+SANDBOXED_GOALS = {
+    "startup_ms": (lambda r: r <= 1.05, "<= 1.05x"),
+    "pss_kib": (lambda r: r <= 1.05, "<= 1.05x"),
+    "resident_kib": (lambda r: r <= 1.05, "<= 1.05x"),
+    "median_ms": (lambda r: r <= 1.05, "<= 1.05x"),
+    "mb_per_s": (lambda r: r >= 0.95, ">= 0.95x"),
+}
+
+# Longest main-loop stall, per phase of bench_e2e.py's stall run.
+STALL_GOAL_MS = 16.0
+STALL_FIGURES = [
+    ("during a 64 MiB update", "update"),
+    ("during 2,000 invokes", "invokes"),
+    ("during 50 tts_speak", "speak"),
+]
+
 
 def machine():
     def run(*cmd):
@@ -49,20 +67,40 @@ def machine():
             f"load average at the end {os.getloadavg()[0]:.1f}")
 
 
-def e2e_rows(results):
+def e2e_rows(results, floor="floor", goals=None):
     rows, misses = [], []
     for name, group, key, scale, unit, passes, goal in E2E_FIGURES:
-        pairs = list(zip(results[group]["shell"], results[group]["floor"]))
+        if goals is not None:
+            passes, goal = goals[key]
+        pairs = list(zip(results[group]["shell"], results[group].get(floor, [])))
         if not pairs:
             continue
         shell = statistics.median(run[key] for run, _ in pairs) * scale
-        floor = statistics.median(run[key] for _, run in pairs) * scale
+        other = statistics.median(run[key] for _, run in pairs) * scale
         ratio = statistics.median(a[key] / b[key] for a, b in pairs)
         verdict = "pass" if passes(ratio) else "MISS"
         if verdict == "MISS":
-            misses.append(name)
-        rows.append((name, f"{shell:,.1f} {unit}", f"{floor:,.1f} {unit}", f"{ratio:.3f}x",
+            misses.append(f"{name} ({floor})")
+        rows.append((name, f"{shell:,.1f} {unit}", f"{other:,.1f} {unit}", f"{ratio:.3f}x",
                      goal, verdict, str(len(pairs))))
+    return rows, misses
+
+
+def stall_rows(runs):
+    """Judged on the worst run: the goal is that no stall exceeds one frame."""
+    rows, misses = [], []
+    for name, phase in STALL_FIGURES:
+        maxima = [run[f"{phase}_max_ms"] for run in runs]
+        over = [run[f"{phase}_over_16ms"] for run in runs]
+        if not maxima:
+            continue
+        worst = max(maxima)
+        verdict = "pass" if worst <= STALL_GOAL_MS else "MISS"
+        if verdict == "MISS":
+            misses.append(f"stall {name}")
+        rows.append((f"longest main-loop stall, {name}", f"{worst:.1f} ms",
+                     f"{statistics.median(maxima):.1f} ms", str(max(over)),
+                     f"<= {STALL_GOAL_MS:.0f} ms", verdict, str(len(runs))))
     return rows, misses
 
 
@@ -132,11 +170,24 @@ def main():
     out = [f"Machine: {machine()}", ""]
     e2e_path = folder / "e2e.json"
     if e2e_path.exists():
-        rows, misses = e2e_rows(json.loads(e2e_path.read_text()))
+        results = json.loads(e2e_path.read_text())
+        rows, misses = e2e_rows(results)
         out += [table(("end to end", "shell", "floor", "ratio", "goal", "", "pairs"), rows), ""]
+        rows, missed = e2e_rows(results, "floor-sandboxed", SANDBOXED_GOALS)
+        misses += missed
+        if rows:
+            out += [table(("end to end", "shell", "sandboxed floor", "ratio", "goal", "", "pairs"),
+                          rows), ""]
+        rows, missed = stall_rows(results.get("stalls", []))
+        misses += missed
+        if rows:
+            out += [table(("shell", "worst run", "median run", "ticks > 16 ms", "goal", "",
+                           "runs"), rows), ""]
     rows = micro_rows(micro(folder))
     if rows:
         out += [table(("micro-benchmark", "figure", "against", "ratio"), rows)]
+    if misses:
+        out += ["", "missed: " + "; ".join(misses)]
     print("\n".join(out))
     return 1 if misses else 0
 

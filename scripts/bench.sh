@@ -2,7 +2,7 @@
 # Builds the benchmarks (Release, in build-bench), runs them all and prints one
 # table: the program against the floor end to end, then the micro-benchmarks.
 # Exit status 1 when an end-to-end goal is missed.
-#   ./scripts/bench.sh [--runs N] [--roundtrip-runs N] [--stream-runs N]
+#   ./scripts/bench.sh [--runs N] [--roundtrip-runs N] [--stream-runs N] [--stall-runs N]
 # The end-to-end part needs what the e2e tests need (unshare, Xvfb, openbox)
 # and root or unprivileged user namespaces; the resident-page count needs
 # CAP_SYS_ADMIN in the initial namespace (root).
@@ -13,7 +13,7 @@ results="$build/bench-results"
 
 cmake -S . -B "$build" -G Ninja -DORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j 2 --target orvik-pexa-web orvik-bench-floor orvik-bench-resident-pages \
-  bench_url bench_commands update_base64_bench update_signature_bench
+  orvik-bench-stall-probe bench_url bench_commands update_base64_bench update_signature_bench
 mkdir -p "$results"
 rm -f "$results"/*.json
 
@@ -25,6 +25,7 @@ done
 
 python3 bench/e2e/bench_e2e.py --program "$build/orvik-pexa-web" \
   --floor "$build/bench/floor/orvik-bench-floor" \
-  --pages "$build/bench/e2e/orvik-bench-resident-pages" --out "$results/e2e.json" "$@"
+  --pages "$build/bench/e2e/orvik-bench-resident-pages" \
+  --stall-probe "$build/bench/stall/orvik-bench-stall-probe" --out "$results/e2e.json" "$@"
 
 python3 bench/report.py "$results"

@@ -4,11 +4,14 @@ one run, the two programs interleaved A B A B so that the machine's drift
 falls on both alike. Runs inside the e2e harness's sandbox (tests/e2e/harness.py):
 https test servers for the panel host, Xvfb, openbox, a private /tmp.
 
-    bench_e2e.py --program PATH --floor PATH --pages PATH --out FILE.json
-                 [--runs N] [--roundtrip-runs N] [--stream-runs N]
+    bench_e2e.py --program PATH --floor PATH --pages PATH --stall-probe PATH
+                 --out FILE.json [--runs N] [--roundtrip-runs N] [--stream-runs N]
+                 [--stall-runs N]
 
-Every process start gets fresh data and cache directories, so neither program
-finds the other's or its own earlier state. Measured:
+The floor runs twice in each round: as it is, and with the engine's web
+process sandbox on (floor-sandboxed), as the shell has it where bubblewrap
+works. Every process start gets fresh data and cache directories, so no
+program finds another's or its own earlier state. Measured:
 
   start-up   process start to the panel page's first script (the page stamps
              Date.now(), wall clock like the launcher's);
@@ -18,7 +21,11 @@ finds the other's or its own earlier state. Measured:
              up: __SHELL__.invoke('tts_available') against a raw fetch of the
              floor's echo address;
   stream     64 MiB in 1 MiB base64 chunks (begin + chunks), decoded MB/s; the
-             written file is checked against the page's SHA-256.
+             written file is checked against the page's SHA-256;
+  stalls     the shell only, its stall-probe build (bench/stall): the longest
+             lateness of a 2 ms main-loop timeout while the page streams a
+             64 MiB update, makes 2,000 invokes, and makes 50 tts_speak calls
+             against a fake speech dispatcher (tests/e2e/fake_speech.py).
 """
 
 import argparse
@@ -32,6 +39,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
 import harness  # noqa: E402
+from fake_speech import FakeSpeech  # noqa: E402
 
 PANEL_PATH = "/app/pexa-web"
 PANEL_URL = f"https://{harness.PANEL_HOST}{PANEL_PATH}?standalone=1"
@@ -40,6 +48,9 @@ STREAM_CHUNKS = 64
 CHUNK_BYTES = 1 << 20
 ROUND_TRIPS = 2000
 WARM_UP_CALLS = 100
+STALL_INVOKES = 2000
+STALL_SPEAKS = 50
+PROGRAMS = ("shell", "floor", "floor-sandboxed")
 
 PAGE_HEAD = """<!doctype html><html><head><meta charset="utf-8"><title>bench</title>
 <script>
@@ -120,6 +131,48 @@ addEventListener('load', () => main().catch(e => report({kind: 'error', text: St
                                                      "count": STREAM_CHUNKS}
 
 
+# Three phases, each started by the bench (/go-<phase>) once the page has
+# reported ready, so that the window of each holds that phase alone.
+STALL_PAGE = PAGE_HEAD + """<script>
+const until = async (path) => {
+  while (!(await fetch(path)).ok) await new Promise((ok) => setTimeout(ok, 20));
+};
+async function main() {
+  const bytes = new Uint8Array(%(chunk)d);
+  crypto.getRandomValues(bytes.subarray(0, 65536));
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  }
+  const chunk = btoa(binary);
+  const phases = {
+    update: async () => {
+      await __SHELL__.invoke('orvik_update_begin', {filename: 'stall.deb', total: %(chunk)d * %(count)d});
+      for (let i = 0; i < %(count)d; i++) await __SHELL__.invoke('orvik_update_chunk', {data: chunk});
+    },
+    invokes: async () => {
+      for (let i = 0; i < %(invokes)d; i++) {
+        await __SHELL__.invoke(i %% 2 ? 'tts_available' : 'app.name');
+      }
+    },
+    speak: async () => {
+      for (let i = 0; i < %(speaks)d; i++) await __SHELL__.invoke('tts_speak', {text: 'bench ' + i});
+    },
+  };
+  for (const phase of ['update', 'invokes', 'speak']) {
+    await report({kind: 'stall-ready', phase});
+    await until('/go-' + phase);
+    await phases[phase]();
+    await report({kind: 'stall-done', phase});
+  }
+}
+addEventListener('load', () => main().catch(e => report({kind: 'error', text: String(e)})));
+</script></head><body><p>stalls</p></body></html>""" % {"chunk": CHUNK_BYTES, "count": STREAM_CHUNKS,
+                                                      "invokes": STALL_INVOKES,
+                                                      "speaks": STALL_SPEAKS}
+STALL_PHASES = ("update", "invokes", "speak")
+
+
 # Cross-origin isolation gives performance.now() a fine resolution; without
 # it the engine rounds to whole milliseconds, too coarse for one round trip.
 ISOLATED = {"Cross-Origin-Opener-Policy": "same-origin",
@@ -170,12 +223,16 @@ class Bench:
         self.commands = {
             "shell": [args.program],
             "floor": [args.floor, PANEL_URL, str(self.floor_stream)],
+            "floor-sandboxed": [args.floor, "--sandbox", PANEL_URL, str(self.floor_stream)],
+            "stall-probe": [args.stall_probe],
         }
+        self.speech = FakeSpeech(e2e.root)
 
-    def launch(self, which):
+    def launch(self, which, extra_env=None):
         self.runs += 1
         fresh = self.e2e.root / f"run-{self.runs}"
-        env = {"XDG_DATA_HOME": str(fresh / "data"), "XDG_CACHE_HOME": str(fresh / "cache")}
+        env = {"XDG_DATA_HOME": str(fresh / "data"), "XDG_CACHE_HOME": str(fresh / "cache"),
+               **(extra_env or {})}
         stderr_path = fresh / "stderr"
         fresh.mkdir()
         with open(stderr_path, "wb") as stderr:
@@ -199,12 +256,12 @@ class Bench:
                      20, "the engine's processes to end", 0.05)
         self.e2e._apps.remove(app)
 
-    def report_of(self, app, kind, timeout):
+    def report_of(self, app, kind, timeout, phase=None):
 
         def pick(report):
             if report.get("kind") == "error":
                 raise AssertionError(f"page failed: {report['text']}\n{app.stderr_text()}")
-            return report.get("kind") == kind
+            return report.get("kind") == kind and (phase is None or report.get("phase") == phase)
 
         def find():
             with self.e2e._lock:
@@ -242,10 +299,9 @@ class Bench:
         app, _ = self.launch(which)
         try:
             result = self.report_of(app, "roundtrip", 240)
-            expected = "true" if which == "shell" else "null"
             if which == "shell" and result["answer"] not in ("true", "false"):
                 raise AssertionError(f"tts_available answered {result['answer']!r}")
-            if which == "floor" and result["answer"] != expected:
+            if which != "shell" and result["answer"] != "null":
                 raise AssertionError(f"floor echo answered {result['answer']!r}")
             times = result["times"]
             return {"median_ms": statistics.median(times), "mean_ms": result["total"] / len(times),
@@ -271,10 +327,43 @@ class Bench:
             path.unlink(missing_ok=True)
 
 
+    def stalls(self):
+        """The longest main-loop stall of each phase, in ms, from the probe's
+        lines "stall <monotonic us> <late us>" that fall in the phase's window."""
+        self.e2e.serve(PANEL_PATH, STALL_PAGE)
+        for phase in STALL_PHASES:
+            self.e2e.unserve(f"/go-{phase}")
+        app, _ = self.launch("stall-probe", self.speech.env())
+        windows = {}
+        try:
+            for phase in STALL_PHASES:
+                self.report_of(app, "stall-ready", 120, phase)
+                time.sleep(0.5)  # what the page's last answer set off settles
+                begun = time.monotonic()
+                self.e2e.serve(f"/go-{phase}", "go")
+                self.report_of(app, "stall-done", 240, phase)
+                windows[phase] = (begun, time.monotonic())
+        finally:
+            self.end(app)
+            self.shell_stream.with_name("stall.deb").unlink(missing_ok=True)
+        stalls = []
+        for line in app.stderr_text().splitlines():
+            parts = line.split()
+            if len(parts) == 3 and parts[0] == "stall":
+                stalls.append((int(parts[1]) / 1e6, int(parts[2]) / 1e3))
+        result = {}
+        for phase, (begun, ended) in windows.items():
+            inside = [late for at, late in stalls if begun <= at <= ended]
+            result[f"{phase}_max_ms"] = max(inside, default=0.0)
+            result[f"{phase}_over_16ms"] = sum(1 for late in inside if late > 16.0)
+            result[f"{phase}_s"] = ended - begun
+        return result
+
+
 def interleaved(bench, measure, runs):
-    results = {"shell": [], "floor": []}
+    results = {which: [] for which in PROGRAMS}
     for run in range(runs):
-        for which in ("shell", "floor"):
+        for which in PROGRAMS:
             result = measure(which)
             results[which].append(result)
             log(f"{measure.__name__} {run + 1}/{runs} {which}: "
@@ -287,13 +376,20 @@ def main(e2e, args):
     bench = Bench(e2e, args)
     # One start of each first: the first start after boot pays for cold
     # library pages, which neither program should carry alone.
-    for which in ("shell", "floor"):
+    for which in PROGRAMS:
         bench.start_and_memory(which)
     results = {
         "start": interleaved(bench, bench.start_and_memory, args.runs),
         "roundtrip": interleaved(bench, bench.round_trip, args.roundtrip_runs),
         "stream": interleaved(bench, bench.stream, args.stream_runs),
+        "stalls": [],
     }
+    for run in range(args.stall_runs):
+        result = bench.stalls()
+        results["stalls"].append(result)
+        log(f"stalls {run + 1}/{args.stall_runs}: "
+            + ", ".join(f"{k}={v:.1f}" if isinstance(v, float) else f"{k}={v}"
+                        for k, v in result.items()))
     Path(args.out).write_text(json.dumps(results, indent=1))
 
 
@@ -302,16 +398,18 @@ def parse_args():
     parser.add_argument("--program", required=True)
     parser.add_argument("--floor", required=True)
     parser.add_argument("--pages", required=True)
+    parser.add_argument("--stall-probe", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--roundtrip-runs", type=int, default=7)
     parser.add_argument("--stream-runs", type=int, default=7)
+    parser.add_argument("--stall-runs", type=int, default=3)
     return parser.parse_args()
 
 
 if __name__ == "__main__":
     arguments = parse_args()
     # Programs start in the sandbox's home; the output must outlive its /tmp.
-    for name in ("program", "floor", "pages", "out"):
+    for name in ("program", "floor", "pages", "stall_probe", "out"):
         setattr(arguments, name, str(Path(getattr(arguments, name)).resolve()))
     harness.run(lambda e2e: main(e2e, arguments))

@@ -3,7 +3,10 @@
 // scheme that answers POSTed fetches; for streaming it decodes base64 and
 // appends the bytes to a file. No policy, no command table, no page script.
 //
-//   orvik-bench-floor URL [STREAM_FILE]
+//   orvik-bench-floor [--sandbox] URL [STREAM_FILE]
+//
+// --sandbox runs web processes in the engine's sandbox (bubblewrap), as the
+// shell does where bubblewrap works, so that the two compare like for like.
 //
 // POST floor://localhost/echo   -> "null"
 // POST floor://localhost/chunk  -> base64 body decoded, appended to STREAM_FILE,
@@ -56,9 +59,10 @@ bool append_all(const std::string& path, const guchar* data, gsize size) {
 
 void answer(WebKitURISchemeRequest* request, std::string text, guint status) {
   gsize size = text.size();
-  GInputStream* stream =
-      g_memory_input_stream_new_from_data(g_memdup2(text.data(), size), static_cast<gssize>(size), g_free);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(text.data(), size),
+                                                             static_cast<gssize>(size), g_free);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, "application/json");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -81,7 +85,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
     int fd = open(g_stream_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) close(fd);
     g_received = 0;
-    answer(request, fd >= 0 ? "\"" + g_stream_file + "\"" : "\"cannot create\"", fd >= 0 ? 200 : 500);
+    answer(request, fd >= 0 ? "\"" + g_stream_file + "\"" : "\"cannot create\"",
+           fd >= 0 ? 200 : 500);
   } else if (std::strcmp(path, "/chunk") == 0) {
     std::string body = read_body(request);
     gsize size = 0;
@@ -101,14 +106,19 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    g_printerr("usage: %s URL [STREAM_FILE]\n", argv[0]);
+  int first = 1;
+  const bool sandbox = argc > 1 && std::strcmp(argv[1], "--sandbox") == 0;
+  if (sandbox) ++first;
+  if (argc < first + 1) {
+    g_printerr("usage: %s [--sandbox] URL [STREAM_FILE]\n", argv[0]);
     return 2;
   }
-  if (argc > 2) g_stream_file = argv[2];
+  const char* url = argv[first];
+  if (argc > first + 1) g_stream_file = argv[first + 1];
   gtk_init(nullptr, nullptr);
 
   WebKitWebContext* context = webkit_web_context_get_default();
+  if (sandbox) webkit_web_context_set_sandbox_enabled(context, TRUE);  // before any web process
   webkit_web_context_register_uri_scheme(context, "floor", on_request, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "floor");
@@ -120,7 +130,7 @@ int main(int argc, char** argv) {
   GtkWidget* view = webkit_web_view_new_with_context(context);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -34,6 +34,7 @@ test to fail with its own traceback before ctest kills it):
                                          route for every host, or only `host`;
                                          cut_after=N: the full length announced,
                                          N bytes sent, then the connection drops
+    e2e.unserve(path, host=None)         the route answers 404 again
     e2e.requests                         list of Request(scheme, port, host, method,
                                          path, headers, body) received so far
     e2e.wait_for_request(pred, timeout=30)
@@ -927,6 +928,11 @@ class E2E:
         with self._lock:
             self._routes[(host, path)] = Route(body, content_type, status, dict(headers or {}),
                                                cut_after)
+
+    def unserve(self, path, host=None):
+        """Takes a route away again: its path answers 404 from now on."""
+        with self._lock:
+            self._routes.pop((host, path), None)
 
     def _find_route(self, host, path):
         with self._lock:
