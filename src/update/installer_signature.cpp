@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/system_error.h"
 #include "base/utf8.h"
 #include "update/update_errors.h"
@@ -32,8 +33,7 @@ base::Unexpected<std::string> bad_signature() {
 }
 
 bool is_base64_character(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/' || c == '=';
+  return base::is_ascii_alphanumeric(c) || c == '+' || c == '/' || c == '=';
 }
 
 // Exactly `size` bytes from strict, padded standard base64; nothing else.

@@ -1,14 +1,9 @@
 #include "shell/core/bus_address.h"
 
+#include "base/ascii.h"
+
 namespace shell {
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 base::Expected<std::string, std::string> unescape(std::string_view text) {
   std::string out;
@@ -21,8 +16,8 @@ base::Expected<std::string, std::string> unescape(std::string_view text) {
     if (i + 2 >= text.size()) {
       return base::Unexpected(std::string("incomplete %-escape"));
     }
-    int high = hex_digit(text[i + 1]);
-    int low = hex_digit(text[i + 2]);
+    int high = base::hex_digit_value(text[i + 1]);
+    int low = base::hex_digit_value(text[i + 2]);
     if (high < 0 || low < 0) return base::Unexpected(std::string("bad %-escape"));
     out.push_back(static_cast<char>(high * 16 + low));
     i += 2;
