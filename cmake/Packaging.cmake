@@ -111,6 +111,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The only dependencies are the shared libraries the program links, as
 # dpkg-shlibdeps finds them: a package that installs but cannot start is broken.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The outside programs the shell starts: spd-say for speech and xdg-open for a
+# downloaded .deb. Without them it still runs (speech answers "no tts backend"),
+# so a user may remove them, but a default installation brings them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -17,6 +17,7 @@ packages=(
   xvfb openbox x11-utils xdotool iproute2 ca-certificates bubblewrap
   dbus dbus-bin at-spi2-core python3-pyatspi
   weston mutter libwayland-dev wayland-protocols
+  mmdebstrap
   speech-dispatcher espeak-ng
   desktop-file-utils appstream lintian dpkg-dev file
   gettext locales

@@ -79,8 +79,10 @@ class ControlTest(ExtractedDeb):
         self.assertEqual(
             set(fields),
             {"Package", "Version", "Architecture", "Maintainer", "Installed-Size",
-             "Depends", "Section", "Priority", "Description"},
-            "no Recommends, Pre-Depends, Conflicts, Provides or other relations")
+             "Depends", "Recommends", "Section", "Priority", "Description"},
+            "no Pre-Depends, Suggests, Conflicts, Provides or other relations")
+        # The programs the shell starts, not libraries: wanted, but removable.
+        self.assertEqual(fields["Recommends"], "speech-dispatcher, xdg-utils")
         arch = run("dpkg", "--print-architecture").strip()
         for key, want in [("Package", "orvik-pexa-web"), ("Version", "1.0.0"), ("Architecture", arch)]:
             self.assertEqual(fields[key], want, key)

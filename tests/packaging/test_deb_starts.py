@@ -1,6 +1,7 @@
 """The .deb as a user would get it: its contents, extracted with dpkg-deb into a
-fresh folder, start under Xvfb and show the panel page, in a window that the
-package's own desktop entry describes (title and window class).
+fresh folder, start on the harness's desktop (X11, or Wayland under weston)
+and show the panel page, in a window that the package's own desktop entry
+describes (title, and the window class or app id that ties it to the entry).
 
 Environment: ORVIK_DEB, ORVIK_E2E_DIR (the folder of harness.py),
 ORVIK_PANEL_URL (the panel address the package was built with).
@@ -27,12 +28,6 @@ def desktop_entry(root):
     return entry["Desktop Entry"]
 
 
-def window_class(app, win):
-    # WM_CLASS(STRING) = "orvik-pexa-web", "Orvik-pexa-web"
-    out = app._xprop(win, "WM_CLASS")
-    return [part.strip().strip('"') for part in out.split("=", 1)[1].split(",")]
-
-
 def test(e2e):
     deb = e2e.root / "package.deb"
     deb.write_bytes(DEB_BYTES)
@@ -56,7 +51,8 @@ def test(e2e):
 
     win = app.main_window()
     assert app.title_bytes(win).decode("utf-8") == entry["Name[fa]"]
-    assert window_class(app, win)[1] == entry["StartupWMClass"], window_class(app, win)
+    # What a dock matches to the desktop entry: the X11 class or the Wayland app id.
+    assert app.app_id(win) in (APP_ID, entry["StartupWMClass"]), app.app_id(win)
 
     app.close(win)
     assert app.wait_exit(20) == 0, app.stderr_text()
