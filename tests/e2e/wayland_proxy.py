@@ -1,9 +1,9 @@
 """A Wayland socket that stands between one program and the compositor and
 forwards every byte and descriptor unchanged, so that a test can see what the
-program told the compositor about its top-level windows (title, app id,
-minimum size, the states that the compositor configured) and speak for the
-compositor where no Wayland compositor offers a command-line way to do so:
-the close request that a title-bar button or Alt+F4 sends, and a resize.
+program told the compositor about its top-level windows (title, app id) and
+the states that the compositor configured, and speak for the compositor where
+no headless compositor offers a command-line way to: the close request that a
+title-bar button or Alt+F4 sends, and a user's resize.
 
 Only the few messages that define top-level windows are decoded; the opcodes
 come from the protocol descriptions that libwayland and wayland-protocols
@@ -63,9 +63,7 @@ class Toplevel:
     surface_id: int
     title: str = ""
     app_id: str = ""
-    min_size: tuple = (0, 0)
-    configured_size: tuple = (0, 0)
-    states: tuple = ()
+    states: tuple = ()  # as the compositor's last configure gave them
 
 
 @dataclass
@@ -277,12 +275,9 @@ class WaylandProxy:
                 toplevel.title = _string(payload, 0)[0]
             elif request and opcode == _op("xdg_toplevel", "request", "set_app_id"):
                 toplevel.app_id = _string(payload, 0)[0]
-            elif request and opcode == _op("xdg_toplevel", "request", "set_min_size"):
-                toplevel.min_size = struct.unpack_from("=ii", payload)
             elif not request and opcode == _op("xdg_toplevel", "event", "configure"):
-                width, height, length = struct.unpack_from("=iiI", payload)
+                (length,) = struct.unpack_from("=I", payload, 8)  # after width and height
                 states = array.array("I", payload[12:12 + length])
-                toplevel.configured_size = (width, height)
                 toplevel.states = tuple(XDG_STATES.get(s, str(s)) for s in states)
             elif request and opcode == _op("xdg_toplevel", "request", "destroy"):
                 c.toplevels.pop(object_id, None)
