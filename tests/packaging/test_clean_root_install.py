@@ -31,6 +31,8 @@ DEB = Path(os.environ["ORVIK_DEB"])
 APT_CACHE = Path(os.environ.get("ORVIK_APT_CACHE") or Path(
     os.environ.get("XDG_CACHE_HOME") or Path.home() / ".cache") / "orvik-pexa-web" / "apt-archives")
 SOURCES = "/etc/apt/sources.list.d/debian.sources"
+# Within the ctest time-out, leaving the harness its own (ORVIK_E2E_TIMEOUT).
+MAKE_ROOT_SECONDS = 900
 ROOT_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 TITLE = "\u0645\u0631\u0648\u0631\u06af\u0631 \u0648 \u062c\u0633\u062a\u200c\u0648\u062c\u0648\u06cc \u0648\u0628"
 
@@ -38,14 +40,16 @@ TITLE = "\u0645\u0631\u0648\u0631\u06af\u0631 \u0648 \u062c\u0633\u062a\u200c\u0
 def make_root():
     """A fresh bookworm root with the package installed by apt; downloads are
     kept in APT_CACHE, so only the first run fetches them."""
-    if ROOT.exists():
-        shutil.rmtree(ROOT)
+    remove_root()
     APT_CACHE.mkdir(parents=True, exist_ok=True)
     sources = SOURCES if Path(SOURCES).exists() else "/etc/apt/sources.list"
     install = (f"cd /root && DEBIAN_FRONTEND=noninteractive apt install -y "
                f"-o APT::Install-Recommends=true -o APT::Keep-Downloaded-Packages=true "
                f"./{DEB.name}")
+    # In a mount namespace of its own, so that no mount of its hooks (/proc,
+    # /dev) can outlive it, whatever way it ends.
     command = [
+        "unshare", "--mount", "--propagation", "private", "--fork", "--kill-child",
         "mmdebstrap", "--variant=apt", "--mode=root", "--dpkgopt=force-unsafe-io",
         "--skip=download/empty", "--skip=essential/unlink",
         '--setup-hook=mkdir -p "$1"/var/cache/apt/archives',
@@ -56,10 +60,24 @@ def make_root():
         "bookworm", str(ROOT), sources,
     ]
     harness.log("making the clean root:", shlex.join(command))
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                text=True, timeout=MAKE_ROOT_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise SystemExit(f"mmdebstrap took more than {MAKE_ROOT_SECONDS}s") from None
     if result.returncode != 0:
         print(result.stdout[-8000:], file=sys.stderr)
         raise SystemExit(f"mmdebstrap failed with {result.returncode}")
+
+
+def remove_root():
+    # Never through a mount point: that would delete what the host has there.
+    mounted = [line.split()[1] for line in Path("/proc/self/mounts").read_text().splitlines()
+               if line.split()[1].startswith(f"{ROOT}/")]
+    if mounted:
+        raise SystemExit(f"file systems are still mounted in {ROOT}: {mounted}")
+    if ROOT.exists():
+        shutil.rmtree(ROOT)
 
 
 def desktop_entry():
@@ -140,11 +158,11 @@ if __name__ == "__main__":
     if os.environ.get(harness.INSIDE_MARK) == "1":
         harness.run(test)
     # Outside the test's namespaces, where the mirror can be reached.
-    for tool in ("mmdebstrap", "chroot"):
+    for tool in ("mmdebstrap", "unshare", "chroot"):
         if shutil.which(tool) is None:
             harness.skip(f"missing {tool}")
     make_root()
     try:
         harness.run(test)
     finally:
-        shutil.rmtree(ROOT, ignore_errors=True)
+        remove_root()
