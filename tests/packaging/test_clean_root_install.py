@@ -93,7 +93,7 @@ def exec_argv(entry):
 
 
 def mount(*args):
-    subprocess.run(["mount", *args], check=True)
+    subprocess.run(["mount", *args], check=True, timeout=harness.TOOL_TIMEOUT)
 
 
 def bind_file(source, target):
@@ -118,7 +118,8 @@ def enter_root():
 
 def in_root(script):
     return subprocess.run(["chroot", str(ROOT), "/bin/sh", "-c", script],
-                          env={"PATH": ROOT_PATH}, stdout=subprocess.PIPE, text=True)
+                          env={"PATH": ROOT_PATH}, stdout=subprocess.PIPE, text=True,
+                          timeout=harness.TOOL_TIMEOUT)
 
 
 def test(e2e):
