@@ -15,6 +15,7 @@
 #include "shell/load_failure_recovery.h"
 #include "shell/local_content_scheme.h"
 #include "shell/new_window_handoff.h"
+#include "shell/permission_requests.h"
 #include "shell/run_loop.h"
 #include "shell/sandbox_check.h"
 #include "shell/shell_app_handle.h"
@@ -132,6 +133,11 @@ base::Expected<WebKitWebContext*, std::string> Application::web_context() {
   web_context_.reset(webkit_web_context_new_with_website_data_manager(data));
   enable_web_process_sandbox(web_context_.get());  // before its first web process
   save_downloads(web_context_.get());
+  g_autofree char* answers = g_build_filename(data_dir.c_str(), "permissions", nullptr);
+  permissions_ = std::make_unique<PermissionRequests>(settings_.policy, settings_.permissions,
+                                                      answers, std::string(kLocalContentScheme),
+                                                      settings_.identity.name);
+  permissions_->serve(web_context_.get());
   register_local_content_scheme(web_context_.get(), settings_.embedded_content);
   ipc_->register_schemes(web_context_.get());
   register_load_failure_scheme(web_context_.get());
@@ -165,6 +171,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
   ipc_->attach(window.view, options.label, options.label);
   hand_new_windows_to_desktop(window.view);
   show_downloads_in(window.view, window.notices);
+  permissions_->serve(window.view, window.window, options.label);
   g_autofree char* zoom_file =
       g_build_filename(web_data_directory(settings_.identity.identifier).c_str(), "zoom", nullptr);
   add_keyboard_shortcuts(window.window, window.view, zoom_file);

@@ -21,6 +21,7 @@
 namespace shell {
 
 class Ipc;
+class PermissionRequests;
 class RunLoop;
 class ShellAppHandle;
 
@@ -72,7 +73,8 @@ class Application {
   std::shared_ptr<ShellAppHandle> handle_;
   std::unique_ptr<Ipc> ipc_;
   GObjectPtr<GtkApplication> gtk_app_;
-  GObjectPtr<WebKitWebContext> web_context_;  // made with the first window
+  GObjectPtr<WebKitWebContext> web_context_;         // made with the first window
+  std::unique_ptr<PermissionRequests> permissions_;  // made with the web context
   SetupHook setup_;
   std::thread::id main_thread_ = std::this_thread::get_id();
 };

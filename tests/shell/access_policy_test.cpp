@@ -37,7 +37,7 @@ TEST(AccessPolicy, GrantsMatchOnWindowGlobAndContext) {
   };
   const Case cases[] = {
       {"main", local(), true},
-      {"main ", local(), false},   // whole label, no trimming
+      {"main ", local(), false},  // whole label, no trimming
       {"Main", local(), false},
       {"pane-1", local(), false},  // the remote grant does not cover local pages
       {"pane-1", remote("https://good.test"), true},
@@ -78,6 +78,18 @@ TEST(AccessPolicy, FirstAdmittingGrantIsAnsweredAndDenyWins) {
   policy.denied["cmd"] = {local_grant({"main"})};
   EXPECT_EQ(policy.resolve("cmd", "main", "main", local()), nullptr);
   EXPECT_NE(policy.resolve("cmd", "mx", "main", local()), nullptr);
+}
+
+TEST(AccessPolicy, TrustsThePagesThatSomeCommandAdmits) {
+  AccessPolicy policy;
+  policy.allowed["a"] = {local_grant({"main"})};
+  policy.allowed["b"] = {remote_grant("https://*.good.test", {"main"})};
+  EXPECT_TRUE(policy.trusts("main", "main", local()));
+  EXPECT_TRUE(policy.trusts("main", "main", remote("https://panel.good.test")));
+  EXPECT_FALSE(policy.trusts("main", "main", remote("https://good.test.evil.test")));
+  EXPECT_FALSE(policy.trusts("main", "main", remote("http://panel.good.test")));
+  EXPECT_FALSE(policy.trusts("other", "other", local()));  // the window counts too
+  EXPECT_FALSE(AccessPolicy{}.trusts("main", "main", local()));
 }
 
 }  // namespace

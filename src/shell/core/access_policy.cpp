@@ -12,8 +12,8 @@ bool any_label_matches(const std::vector<std::string>& patterns, std::string_vie
                      [&](const std::string& pattern) { return shell::glob_match(pattern, label); });
 }
 
-bool grant_admits(const Grant& grant, std::string_view window_label,
-                  std::string_view webview_label, const PageOrigin& origin) {
+bool grant_admits(const Grant& grant, std::string_view window_label, std::string_view webview_label,
+                  const PageOrigin& origin) {
   // A grant names windows, web views or both; a label list left empty does not
   // narrow it, but a grant must name at least one of them to admit anything.
   if (grant.windows.empty() && grant.webviews.empty()) return false;
@@ -42,13 +42,22 @@ const Grant* first_admitting(const std::map<std::string, std::vector<Grant>, std
 }  // namespace
 
 const Grant* AccessPolicy::resolve(std::string_view command, std::string_view window_label,
-                                   std::string_view webview_label,
-                                   const PageOrigin& origin) const {
+                                   std::string_view webview_label, const PageOrigin& origin) const {
   // A deny that covers the request wins over any allow.
   if (first_admitting(denied, command, window_label, webview_label, origin) != nullptr) {
     return nullptr;
   }
   return first_admitting(allowed, command, window_label, webview_label, origin);
+}
+
+bool AccessPolicy::trusts(std::string_view window_label, std::string_view webview_label,
+                          const PageOrigin& origin) const {
+  for (const auto& [command, grants] : allowed) {
+    for (const Grant& grant : grants) {
+      if (grant_admits(grant, window_label, webview_label, origin)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace shell

@@ -30,6 +30,12 @@ struct AccessPolicy {
   // The first grant that admits the request, or nullptr (refused).
   const Grant* resolve(std::string_view command, std::string_view window_label,
                        std::string_view webview_label, const PageOrigin& origin) const;
+
+  // Whether the policy trusts the page at all: some grant of some command
+  // admits it. Decides what else a page may ask of the user (permissions);
+  // commands still go through resolve() one by one.
+  bool trusts(std::string_view window_label, std::string_view webview_label,
+              const PageOrigin& origin) const;
 };
 
 }  // namespace shell

@@ -19,6 +19,13 @@ struct Identity {
   std::string identifier;  // reverse-domain id; names the default web-view data directory
 };
 
+// Which permissions the pages that the access policy trusts may ask the user
+// for; every other permission request, and every request of any other page,
+// is refused without asking.
+struct PermissionSettings {
+  bool notifications = true;  // desktop notifications (the web Notifications API)
+};
+
 // The shell's own page for a page that could not be loaded.
 struct LoadFailurePage {
   std::string title;  // the product's title, the page's heading; empty: the identity's name
@@ -40,6 +47,7 @@ struct Settings {
   // name, whose catalogues the package installs. Empty: English texts.
   std::string text_domain;
   LoadFailurePage load_failure;
+  PermissionSettings permissions;
 };
 
 }  // namespace shell
