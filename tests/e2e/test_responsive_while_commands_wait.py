@@ -2,7 +2,11 @@
 taking 5 s, app.name and a window query are answered within a second and
 the window repaints, while the speak is still waiting for its cancel; the
 speak then answers null. While a 64 MiB update streams in 1 MiB chunks,
-__SHELL__ calls made beside it keep answering, each within a second."""
+__SHELL__ calls made beside it keep answering, each within a second. Closed
+while a cancel hangs, with more speech queued behind it, the program still
+ends at once with status 0."""
+
+import time
 
 from fake_speech import FakeSpeech
 from harness import run
@@ -63,6 +67,10 @@ const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
   streaming = false;
   await probing;
   await report({phase: 'streamed', received, probesDuringStream, slowestMs});
+
+  __SHELL__.invoke('tts_speak', {text: 'again'});
+  __SHELL__.invoke('tts_stop');
+  await report({phase: 'queued'});
 })().catch((e) => report({phase: 'error', e: String(e)}));
 </script>""".replace("CHUNKS", str(CHUNKS)).replace("MIB", str(MIB))
 
@@ -98,8 +106,16 @@ def test(e2e):
     assert streamed["probesDuringStream"] >= 10, streamed
     assert streamed["slowestMs"] < 1000, streamed
 
+    # The speech lane is held by a 5 s cancel, a stop waits behind it: the
+    # end waits for neither.
+    e2e.wait_for_report(lambda r: r.get("phase") == "queued", 30)
+    cancels = fake.runs().count(["spd-say", "-C"])
+    e2e.wait(lambda: fake.runs().count(["spd-say", "-C"]) > cancels, 30,
+             "the second speak's cancel to start")
+    closed = time.monotonic()
     app.close(win)
     assert app.wait_exit(20) == 0, app.stderr_text()
+    assert time.monotonic() - closed < 3.5, time.monotonic() - closed
 
 
 run(test)
