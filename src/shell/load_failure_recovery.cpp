@@ -111,6 +111,12 @@ class LoadFailureRecovery {
       return FALSE;
     }
     webkit_policy_decision_ignore(decision);
+    // Reloading the shell's page (F5) means what its button says.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD) {
+      self->cancel_timer();
+      self->retry();
+    }
     return TRUE;
   }
 

@@ -3,7 +3,8 @@ that has expired: the shell's page names the reason and offers nothing but
 "Try again", no way past the certificate, and it does not try again by
 itself: the server counts no further handshake while the page stands. The
 button tries again (one attempt, and the same page while the certificate is
-still bad); with the good certificate back, the button brings the panel."""
+still bad); with the good certificate back, the button, or reloading the
+page, brings the panel."""
 
 import time
 
@@ -48,7 +49,10 @@ def test(e2e):
         assert not any("panel" in r for r in e2e.reports[seen:]), e2e.reports[seen:]
 
         e2e.bad_certificate(HOST, None)
-        click_try_again(app, win)
+        if problem == "untrusted":
+            click_try_again(app, win)
+        else:
+            app.key(win, "F5")  # reloading the shell's page is trying again
         arrived = report_after(e2e, seen, lambda r: "panel" in r, 15)
         assert arrived["panel"] == PANEL_URL, arrived
         app.close(win)
