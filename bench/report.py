@@ -104,6 +104,32 @@ def stall_rows(runs):
     return rows, misses
 
 
+# figure, key in recovery.json; every run is judged: under 1 s after the
+# network's report, under the back-off step in force after a timed retry
+RECOVERY_FIGURES = [
+    ("panel back after the network's return", "network"),
+    ("panel back after the server's return", "backoff"),
+]
+
+
+def recovery_rows(results):
+    rows, misses = [], []
+    for name, key in RECOVERY_FIGURES:
+        runs = results.get(key, [])
+        if not runs:
+            continue
+        seconds = [run["seconds"] for run in runs]
+        limit = 1.0 if key == "network" else min(run["step_seconds"] for run in runs)
+        verdict = "pass" if max(seconds) < limit else "MISS"
+        if verdict == "MISS":
+            misses.append(name)
+        rows.append((name, f"{statistics.median(seconds) * 1000:,.0f} ms",
+                     f"{max(seconds) * 1000:,.0f} ms",
+                     "< 1 s" if key == "network" else f"< {limit:.0f} s (the step)", verdict,
+                     str(len(runs))))
+    return rows, misses
+
+
 def micro(folder):
     figures = {}
     for path in sorted(folder.glob("micro-*.json")):
@@ -183,6 +209,11 @@ def main():
         if rows:
             out += [table(("shell", "worst run", "median run", "ticks > 16 ms", "goal", "",
                            "runs"), rows), ""]
+    recovery_path = folder / "recovery.json"
+    if recovery_path.exists():
+        rows, missed = recovery_rows(json.loads(recovery_path.read_text()))
+        misses += missed
+        out += [table(("recovery", "median", "worst", "goal", "", "runs"), rows), ""]
     rows = micro_rows(micro(folder))
     if rows:
         out += [table(("micro-benchmark", "figure", "against", "ratio"), rows)]

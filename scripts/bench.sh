@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench), runs them all and prints one
-# table: the program against the floor end to end, then the micro-benchmarks.
-# Exit status 1 when an end-to-end goal is missed.
+# table: the program against the floor end to end, how soon the panel is shown
+# again once it can be reached, then the micro-benchmarks.
+# Exit status 1 when an end-to-end or recovery goal is missed.
 #   ./scripts/bench.sh [--runs N] [--roundtrip-runs N] [--stream-runs N] [--stall-runs N]
 # The end-to-end part needs what the e2e tests need (unshare, Xvfb, openbox)
 # and root or unprivileged user namespaces; the resident-page count needs
@@ -27,5 +28,7 @@ python3 bench/e2e/bench_e2e.py --program "$build/orvik-pexa-web" \
   --floor "$build/bench/floor/orvik-bench-floor" \
   --pages "$build/bench/e2e/orvik-bench-resident-pages" \
   --stall-probe "$build/bench/stall/orvik-bench-stall-probe" --out "$results/e2e.json" "$@"
+
+python3 bench/e2e/bench_recovery.py --program "$build/orvik-pexa-web" --out "$results/recovery.json"
 
 python3 bench/report.py "$results"
