@@ -10,6 +10,8 @@ import json
 import subprocess
 from pathlib import Path
 
+from harness import TOOL_TIMEOUT
+
 TOOL = Path(__file__).resolve().parent / "a11y_tool.py"
 PYTHON = "/usr/bin/python3"  # Debian's, with python3-gi and python3-pyatspi
 UNSET = ("NO_AT_BRIDGE",)
@@ -22,7 +24,8 @@ def env(bus):
 def _run(e2e, bus, *args):
     return subprocess.run([PYTHON, str(TOOL), *map(str, args)],
                           env={**e2e.x_env, "DBUS_SESSION_BUS_ADDRESS": bus},
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          timeout=TOOL_TIMEOUT)
 
 
 def widgets(e2e, bus, app):
@@ -36,3 +39,4 @@ def widgets(e2e, bus, app):
 def press(e2e, bus, app, name):
     """Presses the showing push button `name`; False when there is none."""
     return _run(e2e, bus, app.pid, "press", name).returncode == 0
+

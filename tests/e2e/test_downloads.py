@@ -2,10 +2,12 @@
 their own name, never over another file (report.csv, report (1).csv, ...),
 and never half: a download whose connection breaks leaves no file. A notice
 over the bottom of the page shows each one, in the user's language (English,
-or Persian right to left), and its "Open" starts the desktop's application for
-the file with the file's path."""
+or Persian right to left), its "Open" starts the desktop's application for
+the file with the file's path, and "Show in folder" asks the file manager to
+show it (or opens the folder where no file manager answers)."""
 
 import a11y
+import fake_services
 from harness import run
 
 MAGENTA = (255, 0, 255)
@@ -53,6 +55,7 @@ def test(e2e):
     (e2e.home / ".config").mkdir(exist_ok=True)
     (e2e.home / ".config/user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
     opener = e2e.desktop_handler("fake-open", ["text/csv"])
+    folders = e2e.desktop_handler("fake-folders", ["inode/directory"])
     e2e.serve("/app/pexa-web", PAGE)
     e2e.serve("/report.csv", REPORT, "text/csv",
               headers={"Content-Disposition": 'attachment; filename="report.csv"'})
@@ -75,6 +78,18 @@ def test(e2e):
     assert a11y.press(e2e, bus, app, "Open")
     e2e.wait(opener.calls, 20, "the file's application")
     assert opener.calls() == [[str(first)]], opener.calls()
+
+    # "Show in folder": the file manager over the bus shows the file; with
+    # none on the bus, the folder opens in its default application.
+    assert a11y.press(e2e, bus, app, "Show in folder")
+    e2e.wait(folders.calls, 20, "the folder's application")
+    assert folders.calls()[0][0] in (str(downloads), downloads.as_uri()), folders.calls()
+    file_manager = fake_services.start_service(e2e, bus, "file-manager")
+    assert a11y.press(e2e, bus, app, "Show in folder")
+    e2e.wait(file_manager, 20, "the file manager")
+    assert file_manager() == [{"method": "ShowItems", "args": [[first.as_uri()], ""]}], \
+        file_manager()
+    assert len(folders.calls()) == 1
 
     app.click(win, *rects["csv"])
     second = downloads / "report (1).csv"

@@ -56,6 +56,8 @@ def test(e2e):
     app = e2e.start()
     rects = e2e.wait_for_report(lambda r: "rects" in r)["rects"]
     win = app.main_window()
+    # Clicks land where the page said only once the window stopped moving.
+    e2e.wait(lambda: app.is_maximized(win), 10, "the maximised window")
 
     app.click(win, *rects["web"])
     e2e.wait(lambda: browser.calls(), 20, "the fake browser to be started")

@@ -4,12 +4,10 @@ holds across a restart, and a granted notification reaches the desktop's
 notification service; every other request (geolocation here, anything of an
 untrusted page) is refused without a dialog, and the page goes on working."""
 
-import json
-import os
 import stat
-import subprocess
 
 import a11y
+import fake_services
 from harness import PANEL_HOST, run
 
 PAGE = """<!doctype html><title>panel</title><style>
@@ -41,17 +39,10 @@ PANEL = f"https://{PANEL_HOST}"
 
 def test(e2e):
     bus = e2e.session_bus()
-    record = e2e.root / "notifications.jsonl"
-    service = subprocess.Popen([a11y.PYTHON, os.path.join(os.path.dirname(__file__),
-                                                          "fake_notifications.py"), str(record)],
-                               env={**e2e.x_env, "DBUS_SESSION_BUS_ADDRESS": bus},
-                               stdout=subprocess.PIPE, text=True)
-    e2e._processes.append(service)
-    assert service.stdout.readline().strip() == "ready"
+    service = fake_services.start_service(e2e, bus, "notifications")
 
     def notified():
-        return [json.loads(line) for line in record.read_text().splitlines()] \
-            if record.exists() else []
+        return [call["args"] for call in service() if call["method"] == "Notify"]
 
     def buttons(app):
         return {w["name"] for w in a11y.widgets(e2e, bus, app) if w["role"] == "push button"}
@@ -62,6 +53,8 @@ def test(e2e):
     assert page["loaded"] == "default", page
     rects = page["rects"]
     win = app.main_window()
+    # Clicks land where the page said only once the window stopped moving.
+    e2e.wait(lambda: app.is_maximized(win), 10, "the maximised window")
 
     # The panel asks: a dialog, answered "Allow"; the notification is shown.
     app.click(win, *rects["ask"])
@@ -69,7 +62,8 @@ def test(e2e):
     assert a11y.press(e2e, bus, app, "Allow")
     assert e2e.wait_for_report(lambda r: "answer" in r)["answer"] == "granted"
     e2e.wait(notified, 20, "the notification at the desktop's service")
-    assert [(n["summary"], n["body"]) for n in notified()] == [("Hello", f"from {PANEL_HOST}")]
+    # Notify(app_name, replaces_id, app_icon, summary, body, ...)
+    assert [(n[3], n[4]) for n in notified()] == [("Hello", f"from {PANEL_HOST}")], notified()
 
     # Geolocation is refused without asking; the page still answers.
     e2e.reports.clear()
@@ -106,6 +100,7 @@ def test(e2e):
     page = e2e.wait_for_report(lambda r: r.get("origin") == PANEL and "loaded" in r)
     assert page["loaded"] == "granted", page
     win = app.main_window()
+    e2e.wait(lambda: app.is_maximized(win), 10, "the maximised window")
     app.click(win, *rects["ask"])
     assert e2e.wait_for_report(lambda r: "answer" in r)["answer"] == "granted"
     e2e.wait(lambda: len(notified()) == 2, 20, "the second notification")
