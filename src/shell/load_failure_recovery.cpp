@@ -13,6 +13,10 @@
 namespace shell {
 namespace {
 
+// Reports of the network that come this soon after one that was acted on are
+// taken for the same change (µs).
+constexpr gint64 kSameNetworkChange = 3 * G_USEC_PER_SEC;
+
 bool is_web_address(const char* uri) {
   return uri != nullptr && (g_str_has_prefix(uri, "https:") || g_str_has_prefix(uri, "http:"));
 }
@@ -143,7 +147,18 @@ class LoadFailureRecovery {
 
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
     auto* self = static_cast<LoadFailureRecovery*>(data);
-    if (!available || self->failed_uri_.empty() || self->retry_loading_) return;
+    if (!available) {
+      self->network_went_down_ = true;
+      return;
+    }
+    // The desktop tells of one change more than once (GLib's netlink monitor
+    // again about a second later): one attempt for it, unless the network
+    // went away in between.
+    const gint64 now = g_get_monotonic_time();
+    if (!self->network_went_down_ && now - self->network_retry_at_ < kSameNetworkChange) return;
+    self->network_went_down_ = false;
+    self->network_retry_at_ = now;
+    if (self->failed_uri_.empty() || self->retry_loading_) return;
     // A new network: the old waits say nothing about it.
     self->backoff_.reset();
     self->cancel_timer();
@@ -222,6 +237,8 @@ class LoadFailureRecovery {
   bool retry_due_ = false;  // a retry came due while the window was not shown
   RetryBackoff backoff_;
   guint timer_ = 0;
+  bool network_went_down_ = false;
+  gint64 network_retry_at_ = G_MININT64 / 2;  // monotonic µs of the last network attempt
   guint shown_check_ = 0;
 };
 

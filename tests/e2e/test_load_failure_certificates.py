@@ -2,9 +2,9 @@
 that has expired: the shell's page names the reason and offers nothing but
 "Try again", no way past the certificate, and it does not try again by
 itself: the server counts no further handshake while the page stands. The
-button tries again (one attempt, and the same page while the certificate is
-still bad); with the good certificate back, the button, or reloading the
-page, brings the panel."""
+button and the network's return each try again (one attempt, and the same
+page while the certificate is still bad); with the good certificate back, the
+button, or reloading the page, brings the panel."""
 
 import time
 
@@ -47,6 +47,17 @@ def test(e2e):
         assert e2e.handshakes.get(HOST, 0) == after_button, (problem, e2e.handshakes)
         assert looks_like_the_page(app.pixels(win), LIGHT_BACKGROUND), problem
         assert not any("panel" in r for r in e2e.reports[seen:]), e2e.reports[seen:]
+
+        # A change of network is worth one more attempt, and only one.
+        e2e.set_network_available(False)
+        e2e.set_network_available(True)
+        e2e.wait(lambda: e2e.handshakes.get(HOST, 0) > after_button, 10,
+                 "the attempt after the network change")
+        time.sleep(1)
+        after_change = e2e.handshakes.get(HOST, 0)
+        time.sleep(4)
+        assert after_change - after_button <= 2, (problem, after_button, after_change)
+        assert e2e.handshakes.get(HOST, 0) == after_change, (problem, e2e.handshakes)
 
         e2e.bad_certificate(HOST, None)
         if problem == "untrusted":
