@@ -30,10 +30,12 @@ time-out, which ORVIK_E2E_TIMEOUT carries, and each ends early enough for the
 test to fail with its own traceback before ctest kills it):
 
     e2e.serve(path, body, content_type="text/html; charset=utf-8", status=200,
-              headers=None, host=None, cut_after=None)
+              headers=None, host=None, cut_after=None, stall=False)
                                          route for every host, or only `host`;
                                          cut_after=N: the full length announced,
                                          N bytes sent, then the connection drops
+                                         (stall=True: it stays open, silent,
+                                         until the test ends)
     e2e.unserve(path, host=None)         the route answers 404 again
     e2e.requests                         list of Request(scheme, port, host, method,
                                          path, headers, body) received so far
@@ -250,6 +252,7 @@ class Route:
     status: int = 200
     headers: dict = field(default_factory=dict)
     cut_after: int = None  # bytes of the body sent before the connection drops
+    stall: bool = False    # with cut_after: the connection stays open, silent
 
 
 class _Handler(BaseHTTPRequestHandler):
@@ -341,6 +344,8 @@ class _Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(route.body[:route.cut_after])
         self.wfile.flush()
+        if route.stall:
+            self.server.e2e._ending.wait(TOOL_TIMEOUT * 4)
         self.close_connection = True
         try:
             self.connection.shutdown(socket.SHUT_RDWR)
@@ -614,6 +619,7 @@ class E2E:
         self._calls = []
         self._calls_sent = 0
         self._default_handlers = {}
+        self._ending = threading.Event()
         self.x = None
         self.compositor = COMPOSITOR
         self.runtime_dir = None
@@ -902,6 +908,7 @@ class E2E:
             self._wayland()
 
     def teardown(self):
+        self._ending.set()  # stalled responses end
         for app in self._apps:
             app.kill()
         for proxy in self._proxies:
@@ -922,12 +929,12 @@ class E2E:
     # -- routes, requests, reports ------------------------------------------
 
     def serve(self, path, body, content_type="text/html; charset=utf-8", status=200,
-              headers=None, host=None, cut_after=None):
+              headers=None, host=None, cut_after=None, stall=False):
         if isinstance(body, str):
             body = body.encode("utf-8")
         with self._lock:
             self._routes[(host, path)] = Route(body, content_type, status, dict(headers or {}),
-                                               cut_after)
+                                               cut_after, stall)
 
     def unserve(self, path, host=None):
         """Takes a route away again: its path answers 404 from now on."""

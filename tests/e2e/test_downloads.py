@@ -19,6 +19,8 @@ PAGE = (
     '<a id="csv" href="/report.csv">report</a>'
     '<a id="broken" href="/broken.bin">broken</a>'
     '<a id="blob" download="notes.txt">notes</a>'
+    '<a id="data" download="hello.txt" href="data:text/plain,hello%20there">hello</a>'
+    '<a id="stalled" href="/stalled.bin">stalled</a>'
     "<script>"
     "document.getElementById('blob').href = URL.createObjectURL(new Blob(['my notes']));"
     "const rects = {};"
@@ -62,6 +64,9 @@ def test(e2e):
     e2e.serve("/broken.bin", b"x" * 200_000, "application/octet-stream",
               headers={"Content-Disposition": 'attachment; filename="broken.bin"'},
               cut_after=50_000)
+    e2e.serve("/stalled.bin", b"y" * 200_000, "application/octet-stream",
+              headers={"Content-Disposition": 'attachment; filename="stalled.bin"'},
+              cut_after=50_000, stall=True)
     bus = e2e.session_bus()
 
     app, win, rects = start(e2e, bus, "C.UTF-8")
@@ -102,8 +107,21 @@ def test(e2e):
     app.click(win, *rects["blob"])
     e2e.wait((downloads / "notes.txt").exists, 20, "notes.txt")
     assert (downloads / "notes.txt").read_bytes() == b"my notes"
+    app.click(win, *rects["data"])
+    e2e.wait((downloads / "hello.txt").exists, 20, "hello.txt")
+    assert (downloads / "hello.txt").read_bytes() == b"hello there"
+
+    # While it runs, the download is a temporary file beside its target;
+    # cancelled, it leaves nothing.
+    app.click(win, *rects["stalled"])
+    e2e.wait(lambda: [p for p in downloads.iterdir() if p.name.startswith("stalled.bin.")
+                      and p.stat().st_size > 0], 20, "the temporary file being written")
+    assert not (downloads / "stalled.bin").exists()
+    assert a11y.press(e2e, bus, app, "Cancel")
+    e2e.wait(lambda: "The download was cancelled." in names(e2e, bus, app, "label"), 20,
+             "the cancellation in the notice")
     assert sorted(p.name for p in downloads.iterdir()) == [
-        "notes.txt", "report (1).csv", "report.csv"], list(downloads.iterdir())
+        "hello.txt", "notes.txt", "report (1).csv", "report.csv"], list(downloads.iterdir())
 
     # Dismissed notices go; the page is whole again.
     while a11y.press(e2e, bus, app, "Dismiss"):
@@ -124,6 +142,8 @@ def test(e2e):
     found = e2e.wait(persian_notice, 20, "the Persian notice")
     assert "Open" not in found and "\u0646\u0645\u0627\u06cc\u0634 \u062f\u0631 \u067e\u0648\u0634\u0647" in found
     assert found["\u0628\u0627\u0632 \u06a9\u0631\u062f\u0646"]["x"] < found["report (2).csv"]["x"], found
+    # Left alone, the notice goes by itself.
+    e2e.wait(lambda: bottom_is_plain(app, win), 60, "the notice to go by itself")
     app.close(win)
     assert app.wait_exit(20) == 0, app.stderr_text()
 
