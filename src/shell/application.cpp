@@ -177,8 +177,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
   add_keyboard_shortcuts(window.window, window.view, zoom_file);
   recover_web_process_crashes(window.view, url);
   recover_load_failures(window.view, window.window, settings_.load_failure,
-                        settings_.load_failure.title.empty() ? settings_.identity.name
-                                                             : settings_.load_failure.title);
+                        settings_.identity.name);
   webkit_web_view_load_uri(window.view, url.c_str());
   return base::Ok{};
 }

@@ -1,7 +1,10 @@
 #include "shell/load_failure_cause.h"
 
+#include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
+
+#include <utility>
 
 #include "shell/translation.h"
 
@@ -105,6 +108,20 @@ const char* load_failure_sentence(LoadFailureKind kind) {
       return tr("The secure connection failed.");
   }
   return tr("The server cannot be reached.");
+}
+
+LoadFailureTexts describe_load_failure(const LoadFailurePage& page, std::string_view fallback_title,
+                                       LoadFailureKind kind, std::string address) {
+  LoadFailureTexts texts;
+  texts.title = page.title.empty() ? std::string(fallback_title) : page.title;
+  texts.sentence = page.sentence ? page.sentence(kind) : load_failure_sentence(kind);
+  texts.button = tr("Try again");
+  texts.address = std::move(address);
+  /* TRANSLATORS: the language tag of this translation, such as "fa" or
+     "de", which the shell's pages declare for their texts. */
+  texts.language = tr("en");
+  texts.right_to_left = gtk_widget_get_default_direction() == GTK_TEXT_DIR_RTL;
+  return texts;
 }
 
 }  // namespace shell

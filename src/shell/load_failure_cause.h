@@ -7,8 +7,12 @@
 #include <gio/gio.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "shell/core/load_failure_kind.h"
+#include "shell/core/settings.h"
+#include "shell/load_failure_page.h"
 
 namespace shell {
 
@@ -24,5 +28,12 @@ LoadFailureKind classify_certificate_errors(GTlsCertificateFlags errors);
 
 // The shell's own sentence for `kind`, in the user's language.
 const char* load_failure_sentence(LoadFailureKind kind);
+
+// Everything the shell's page says about a failure of `kind` at `address`, in
+// the user's language and writing direction: the product's title and
+// sentence where `page` gives them (else `fallback_title` and the shell's
+// own sentence).
+LoadFailureTexts describe_load_failure(const LoadFailurePage& page, std::string_view fallback_title,
+                                       LoadFailureKind kind, std::string address);
 
 }  // namespace shell

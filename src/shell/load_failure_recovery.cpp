@@ -8,7 +8,6 @@
 #include "shell/core/retry_backoff.h"
 #include "shell/load_failure_cause.h"
 #include "shell/load_failure_page.h"
-#include "shell/translation.h"
 
 namespace shell {
 namespace {
@@ -179,16 +178,7 @@ class LoadFailureRecovery {
   }
 
   void show_page() {
-    LoadFailureTexts texts;
-    texts.title = title_;
-    texts.sentence = page_.sentence ? page_.sentence(*kind_) : load_failure_sentence(*kind_);
-    texts.button = tr("Try again");
-    texts.address = failed_uri_;
-    /* TRANSLATORS: the language tag of this translation, such as "fa" or
-       "de", which the shell's pages declare for their texts. */
-    texts.language = tr("en");
-    texts.right_to_left = gtk_widget_get_default_direction() == GTK_TEXT_DIR_RTL;
-    opening_ = load_failure_page_url(texts);
+    opening_ = load_failure_page_url(describe_load_failure(page_, title_, *kind_, failed_uri_));
     webkit_web_view_load_uri(view_, opening_.c_str());
   }
 
@@ -226,7 +216,7 @@ class LoadFailureRecovery {
   WebKitWebView* view_;
   GtkWindow* window_;  // cleared by GObject when the window goes first
   LoadFailurePage page_;
-  std::string title_;
+  std::string title_;         // the heading when the page gives none
   GNetworkMonitor* monitor_;  // a reference of our own to the desktop's monitor
 
   std::string failed_uri_;  // the address to try again; empty while nothing failed
@@ -245,8 +235,8 @@ class LoadFailureRecovery {
 }  // namespace
 
 void recover_load_failures(WebKitWebView* view, GtkWindow* window, const LoadFailurePage& page,
-                           std::string product_title) {
-  new LoadFailureRecovery(view, window, page, std::move(product_title));  // ends with the view
+                           std::string fallback_title) {
+  new LoadFailureRecovery(view, window, page, std::move(fallback_title));  // ends with the view
 }
 
 }  // namespace shell

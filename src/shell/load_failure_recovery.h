@@ -16,9 +16,9 @@
 namespace shell {
 
 // Watches the main-frame loads of `view`, the top-level web view of `window`,
-// for as long as the view lasts. `product_title` is the page's heading;
-// `page.sentence`, when set, says what went wrong instead of the shell.
+// for as long as the view lasts. `page` has the product's words for the
+// shell's page; `fallback_title` heads it where `page` names no title.
 void recover_load_failures(WebKitWebView* view, GtkWindow* window, const LoadFailurePage& page,
-                           std::string product_title);
+                           std::string fallback_title);
 
 }  // namespace shell

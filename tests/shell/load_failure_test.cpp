@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
@@ -93,6 +94,35 @@ TEST(LoadFailureCause, EveryKindHasASentenceOfItsOwn) {
     sentences.insert(load_failure_sentence(static_cast<Kind>(k)));
   }
   EXPECT_EQ(sentences.size(), static_cast<std::size_t>(Kind::secure_connection) + 1);
+}
+
+TEST(LoadFailureCause, DescribesWithTheProductsWordsWhereItGivesThem) {
+  LoadFailurePage shell_words;
+  LoadFailureTexts texts =
+      describe_load_failure(shell_words, "Identity name", Kind::offline, "https://h.test/");
+  EXPECT_EQ(texts.title, "Identity name");
+  EXPECT_EQ(texts.sentence, load_failure_sentence(Kind::offline));
+  EXPECT_EQ(texts.button, "Try again");
+  EXPECT_EQ(texts.address, "https://h.test/");
+  EXPECT_EQ(texts.language, "en");
+
+  LoadFailurePage product_words;
+  product_words.title = "Product";
+  product_words.sentence = [](LoadFailureKind kind) {
+    return kind == Kind::certificate_expired ? std::string("Expired, says the product.")
+                                             : std::string("Something else.");
+  };
+  texts = describe_load_failure(product_words, "Identity name", Kind::certificate_expired, "x");
+  EXPECT_EQ(texts.title, "Product");
+  EXPECT_EQ(texts.sentence, "Expired, says the product.");
+
+  // The page runs the way the shell's widgets do.
+  const GtkTextDirection before = gtk_widget_get_default_direction();
+  gtk_widget_set_default_direction(GTK_TEXT_DIR_RTL);
+  EXPECT_TRUE(describe_load_failure(shell_words, "t", Kind::offline, "x").right_to_left);
+  gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
+  EXPECT_FALSE(describe_load_failure(shell_words, "t", Kind::offline, "x").right_to_left);
+  gtk_widget_set_default_direction(before);
 }
 
 std::map<std::string, std::string> query_of(const std::string& url) {
