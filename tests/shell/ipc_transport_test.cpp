@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "shell/ipc.h"
 
@@ -39,6 +41,8 @@ const frameReports = new Promise((resolve) => {
   results.bytes = await settle(__SHELL__.invoke('echo', new Uint8Array([1, 2, 0, 255])));
   results.buffer = await settle(__SHELL__.invoke('echo', new ArrayBuffer(5)));
   results.weird = await settle(__SHELL__.invoke('we/ird?#name'));
+  results.throws = await settle(__SHELL__.invoke('throws'));
+  results.later = await settle(__SHELL__.invoke('later', {n: 7}));
   const seen = [];
   let delivered;
   const arrived = new Promise((r) => { delivered = r; });
@@ -77,8 +81,9 @@ AccessPolicy local_policy() {
   grant.context = Grant::Context::kLocal;
   grant.windows = {"main"};
   AccessPolicy policy;
-  for (const char* name : {"app.name", "window.title", "event.listen", "event.unlisten",
-                           "event.emit", "echo", "report", "allowed_unknown", "we/ird?#name"}) {
+  for (const char* name :
+       {"app.name", "window.title", "event.listen", "event.unlisten", "event.emit", "echo",
+        "report", "allowed_unknown", "we/ird?#name", "throws", "later"}) {
     policy.allowed[name] = {grant};
   }
   return policy;
@@ -92,6 +97,7 @@ TEST(IpcTransport, PageSeesOutcomesEventsAndRefusals) {
   SharedState state;
   std::optional<Json> report;
   std::string last_command;
+  std::thread worker;
 
   IpcConfig config;
   config.policy = &policy;
@@ -116,6 +122,13 @@ TEST(IpcTransport, PageSeesOutcomesEventsAndRefusals) {
     }
     if (request.command == "we/ird?#name") {
       responder.respond(Json(request.command));
+      return true;
+    }
+    if (request.command == "throws") throw std::runtime_error("body failed");
+    if (request.command == "later") {
+      // Answered from another thread, as a body on a worker lane does.
+      worker = std::thread([payload = std::get<Json>(request.payload),
+                            taken = std::move(responder)]() mutable { taken.respond(payload); });
       return true;
     }
     return false;
@@ -153,6 +166,7 @@ TEST(IpcTransport, PageSeesOutcomesEventsAndRefusals) {
   gtk_main();
   gtk_widget_destroy(window);
 
+  if (worker.joinable()) worker.join();
   ASSERT_TRUE(report.has_value()) << "the page never reported; last command: " << last_command;
   g_source_remove(timeout);
   const Json& r = *report;
@@ -167,6 +181,9 @@ TEST(IpcTransport, PageSeesOutcomesEventsAndRefusals) {
   EXPECT_EQ(r["bytes"], Json({{"ok", "raw:4"}}));
   EXPECT_EQ(r["buffer"], Json({{"ok", "raw:5"}}));
   EXPECT_EQ(r["weird"], Json({{"ok", "we/ird?#name"}}));
+  // A readable rejection, not a failed fetch: the answer carries the CORS header.
+  EXPECT_EQ(r["throws"], Json({{"err", "internal error: body failed"}}));
+  EXPECT_EQ(r["later"], Json({{"ok", {{"n", 7}}}}));
   EXPECT_EQ(r["emit"], Json({{"ok", nullptr}}));
   // Delivered once, with the subscription's id; nothing after unlisten.
   ASSERT_EQ(r["seen"].size(), 1u) << r["seen"].dump();
