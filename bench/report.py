@@ -98,8 +98,10 @@ def stall_rows(runs):
         verdict = "pass" if worst <= STALL_GOAL_MS else "MISS"
         if verdict == "MISS":
             misses.append(f"stall {name}")
-        rows.append((f"longest main-loop stall, {name}", f"{worst:.1f} ms",
-                     f"{statistics.median(maxima):.1f} ms", str(max(over)),
+        # The probe reports only stalls over 1 ms.
+        shown = lambda ms: f"{ms:.1f} ms" if ms > 0 else "< 1 ms"
+        rows.append((f"longest main-loop stall, {name}", shown(worst),
+                     shown(statistics.median(maxima)), str(max(over)),
                      f"<= {STALL_GOAL_MS:.0f} ms", verdict, str(len(runs))))
     return rows, misses
 
