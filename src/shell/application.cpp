@@ -1,7 +1,6 @@
 #include "shell/application.h"
 
 #include <cstdio>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -191,9 +190,6 @@ void Application::quit() {
 }
 
 void Application::cleanup() {
-  // The clean-up may also run on the thread that asked for the exit; the
-  // engine's objects belong to the main thread.
-  if (std::this_thread::get_id() == main_thread_) discard_unfinished_downloads();
   std::fflush(stdout);
   std::fflush(stderr);
 }

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "base/expected.h"
 #include "shell/core/invocation.h"
@@ -76,7 +75,6 @@ class Application {
   GObjectPtr<WebKitWebContext> web_context_;         // made with the first window
   std::unique_ptr<PermissionRequests> permissions_;  // made with the web context
   SetupHook setup_;
-  std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
 }  // namespace shell

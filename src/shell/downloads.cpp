@@ -30,6 +30,7 @@ std::set<Download*>& running() {
   static std::set<Download*> downloads;
   return downloads;
 }
+
 std::set<std::string>& claimed_paths() {
   static std::set<std::string> paths;
   return paths;
@@ -91,8 +92,8 @@ class Download {
   void decide_destination(const char* suggested) {
     folder_ = download_folder();
     name_ = safe_download_name(suggested != nullptr ? suggested : "", tr("download"));
-    target_ = free_path(0);
-    std::string temporary = target_ + ".XXXXXX.part";
+    const std::string target = free_path(0);
+    std::string temporary = target + ".XXXXXX.part";
     int fd = g_mkstemp_full(temporary.data(), O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
       failed_ = true;
@@ -104,6 +105,7 @@ class Download {
     }
     close(fd);
     temporary_ = temporary;
+    target_ = target;
     claimed_paths().insert(target_);
     g_autofree char* uri = g_filename_to_uri(temporary_.c_str(), nullptr, nullptr);
     // The temporary file is ours (made above): the engine writes into it.
@@ -153,15 +155,6 @@ class Download {
     });
   }
 
-  // Ends a download that did not finish: the engine stops writing, the
-  // temporary file goes.
-  void abandon() {
-    if (temporary_.empty()) return;
-    failed_ = true;
-    webkit_download_cancel(download_);
-    discard();
-  }
-
  private:
   std::string free_path(int from) const {
     for (int n = from; n < kMaxNumber; ++n) {
@@ -179,7 +172,9 @@ class Download {
   }
 
   void release_target() {
-    if (!target_.empty()) claimed_paths().erase(target_);
+    if (target_.empty()) return;
+    claimed_paths().erase(target_);
+    target_.clear();  // another download may claim the name now
   }
 
   void discard() {
@@ -202,8 +197,12 @@ class Download {
       notice_shown_ = true;
       WebKitDownload* download = download_;
       notice_ = DownloadNotice::show(area, name, [download] {
+        // Only while the download runs: the button may outlive it.
         for (Download* running_download : running()) {
-          if (running_download->download_ == download) webkit_download_cancel(download);
+          if (running_download->download_ == download) {
+            webkit_download_cancel(download);
+            break;
+          }
         }
       });
       shown = notice_.lock();
@@ -274,11 +273,6 @@ void save_downloads(WebKitWebContext* context) {
 void show_downloads_in(WebKitWebView* view, GtkWidget* area) {
   g_object_set_data(G_OBJECT(view), kAreaKey, area);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-}
-
-void discard_unfinished_downloads() {
-  const std::set<Download*> downloads = running();
-  for (Download* download : downloads) download->abandon();
 }
 
 }  // namespace shell

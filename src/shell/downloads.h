@@ -4,7 +4,8 @@
 // folder (else the home folder) under its suggested name made safe, never
 // over an existing file ("report (1).csv"), written under a temporary name
 // beside the target and renamed once complete, so a failed or cancelled
-// download leaves nothing behind. A notice over the bottom of the web view
+// download leaves nothing behind (also one cut short by its window closing,
+// which the engine cancels). A notice over the bottom of the web view
 // shows it.
 
 #include <gtk/gtk.h>
@@ -18,8 +19,5 @@ void save_downloads(WebKitWebContext* context);
 // Downloads of `view` show their notices in `area` (new_download_notice_area),
 // and attachment responses in it are downloaded rather than shown.
 void show_downloads_in(WebKitWebView* view, GtkWidget* area);
-
-// At exit: cancels the downloads still running and removes their files.
-void discard_unfinished_downloads();
 
 }  // namespace shell

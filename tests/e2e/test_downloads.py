@@ -127,8 +127,15 @@ def test(e2e):
     while a11y.press(e2e, bus, app, "Dismiss"):
         pass
     e2e.wait(lambda: bottom_is_plain(app, win), 10, "the notices to go")
+
+    # A download still running when the window closes leaves nothing either.
+    app.click(win, *rects["stalled"])
+    e2e.wait(lambda: [p for p in downloads.iterdir() if p.name.startswith("stalled.bin.")
+                      and p.stat().st_size > 0], 20, "the temporary file being written")
     app.close(win)
     assert app.wait_exit(20) == 0, app.stderr_text()
+    assert sorted(p.name for p in downloads.iterdir()) == [
+        "hello.txt", "notes.txt", "report (1).csv", "report.csv"], list(downloads.iterdir())
 
     # In Persian the notice speaks Persian and runs right to left: its
     # buttons stand left of the file name.
