@@ -17,10 +17,11 @@ REPORT = """function report(value) {
   return fetch('/report', {method: 'POST', body: JSON.stringify(value)});
 }"""
 
-# Served with status 500; it reports, then has things fail under it.
+# Served with status 500; it reports, and an image and a frame of it fail
+# (nothing listens on 8444: refused).
 SERVER_ERROR = """<!doctype html><title>500</title><p>the server's own page</p>
-<img src="https://%(panel)s:8443/missing.png">
-<iframe src="https://%(panel)s:8443/frame"></iframe>
+<img src="https://%(panel)s:8444/missing.png">
+<iframe src="https://%(panel)s:8444/frame"></iframe>
 <script>%(report)s
 report({page: 'server error', status: 500});
 setTimeout(() => report({page: 'server error', still: location.href}).then(() => {
