@@ -15,6 +15,7 @@ button, a {display:block; height:60px; font-size:30px}</style>
 <button id="ask">ask</button><button id="geo">geo</button>
 <a id="to-a" href="https://a.orvik.test/app/pexa-web">a</a>
 <a id="to-other" href="https://other.example.test/app/pexa-web">other</a>
+<a id="to-xy" href="https://x.y.orvik.test/app/pexa-web">x.y</a>
 <script>
 function report(value) {
   fetch('/report', {method: 'POST', headers: {'Content-Type': 'application/json'},
@@ -79,6 +80,24 @@ def test(e2e):
     assert a11y.press(e2e, bus, app, "Block")
     assert e2e.wait_for_report(lambda r: "answer" in r)["answer"] == "denied"
 
+    # A dialog closed without an answer refuses this once, is not remembered,
+    # and leaves the page working.
+    e2e.reports.clear()
+    app.click(win, *rects["to-xy"])
+    e2e.wait_for_report(lambda r: r.get("origin") == "https://x.y.orvik.test" and "loaded" in r)
+    app.click(win, *rects["ask"])
+    e2e.wait(lambda: "Allow" in buttons(app), 20, "the permission dialog")
+    dialog = e2e.wait(lambda: [w for w in app.windows() if w != win], 20, "the dialog's window")
+    app.key(dialog[0], "Escape")
+    assert e2e.wait_for_report(lambda r: "answer" in r)["answer"] in ("denied", "default")
+    app.click(win, *rects["geo"])
+    assert e2e.wait_for_report(lambda r: "geo" in r)["geo"] == 1
+    app.click(win, *rects["ask"])
+    e2e.wait(lambda: "Allow" in buttons(app), 20, "the dialog, asked again")
+    dialog = e2e.wait(lambda: [w for w in app.windows() if w != win], 20, "the dialog's window")
+    app.key(dialog[0], "Escape")
+    e2e.wait(lambda: "Allow" not in buttons(app), 20, "the dialog to close")
+
     # An untrusted origin: refused at once, no dialog.
     e2e.reports.clear()
     app.click(win, *rects["to-other"])
@@ -93,6 +112,7 @@ def test(e2e):
     answers = e2e.data_home / "io.orvik.desktop.pexa-web" / "permissions"
     assert stat.S_IMODE(answers.stat().st_mode) == 0o600
     assert stat.S_IMODE(answers.parent.stat().st_mode) == 0o700
+    assert "x.y.orvik.test" not in answers.read_text() and "other" not in answers.read_text()
 
     # After a restart both answers hold, and nothing is asked again.
     e2e.reports.clear()
