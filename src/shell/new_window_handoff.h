@@ -1,9 +1,10 @@
 #pragma once
 // A web view never opens a second one. A request for a new window (a link
-// with a target, window.open, the context menu's "Open Link in New Window")
-// that a user's gesture made and whose address is http, https or mailto goes
-// to the desktop's default browser or mail client; every other request for a
-// new window is dropped. Navigations of the view itself are left alone.
+// with a target, window.open) that a user's gesture made and whose address is
+// http, https or mailto goes to the desktop's default browser or mail client;
+// every other request for a new window is dropped. The context menu's "Open
+// Link in New Window" becomes "Open Link in Browser", for such addresses only.
+// Navigations of the view itself are left alone.
 
 #include <webkit2/webkit2.h>
 

@@ -2,9 +2,11 @@
 link to an http, https or mailto address goes, re-serialised, to the desktop's
 default browser or mail client exactly once; window.open without a gesture
 and _blank links to every other scheme reach nothing; a plain link still
-navigates the window itself."""
+navigates the window itself; the context menu's entry for a link opens it in
+the browser."""
 
 import json
+import subprocess
 import time
 
 from harness import PANEL_HOST, run
@@ -68,6 +70,22 @@ def test(e2e):
     time.sleep(3)  # time for a wrong hand-over to arrive
 
     assert browser.calls() == [["https://other.example.test/page?q=1#part"]], browser.calls()
+
+    # The context menu offers the link to the browser in place of a new window.
+    # The menu is not the window manager's, so nothing says when it is up:
+    # a key that came too early is tried again.
+    for _ in range(4):
+        app.click(win, *rects["web"], button=3)
+        time.sleep(1)
+        subprocess.run(["xdotool", "key", "Down", "Down", "Return"], env=e2e.x_env,
+                       check=True, timeout=30)
+        try:
+            e2e.wait(lambda: len(browser.calls()) >= 2, 5, "the link from the context menu")
+            break
+        except TimeoutError:
+            subprocess.run(["xdotool", "key", "Escape"], env=e2e.x_env, check=True, timeout=30)
+    e2e.wait(lambda: len(browser.calls()) >= 2, 20, "the link from the context menu")
+    assert browser.calls()[1] == ["https://other.example.test/page?q=1#part"], browser.calls()
     assert mail.calls() == [["mailto:someone@example.test?subject=hi"]], mail.calls()
     assert anything.calls() == [], anything.calls()
     assert len(app.windows()) == 1, app.windows()
