@@ -61,10 +61,7 @@ class LoadFailureRecovery {
     auto* self = static_cast<LoadFailureRecovery*>(data);
     if (!is_web_address(uri)) return FALSE;
     auto kind = classify_load_error(error, g_network_monitor_get_network_available(self->monitor_));
-    if (!kind) {
-      self->retry_loading_ = false;
-      return FALSE;
-    }
+    if (!kind) return FALSE;
     self->failed(*kind, uri);
     return TRUE;
   }
@@ -87,7 +84,6 @@ class LoadFailureRecovery {
     }
     // A page of its own is in the window: whatever failed before is over.
     self->showing_ = false;
-    self->retry_loading_ = false;
     self->retry_due_ = false;
     self->failed_uri_.clear();
     self->kind_.reset();
@@ -157,15 +153,15 @@ class LoadFailureRecovery {
     if (!self->network_went_down_ && now - self->network_retry_at_ < kSameNetworkChange) return;
     self->network_went_down_ = false;
     self->network_retry_at_ = now;
-    if (self->failed_uri_.empty() || self->retry_loading_) return;
-    // A new network: the old waits say nothing about it.
+    if (self->failed_uri_.empty()) return;
+    // A new network: the old waits say nothing about it, and an attempt still
+    // under way started on the old one.
     self->backoff_.reset();
     self->cancel_timer();
     self->retry();
   }
 
   void failed(LoadFailureKind kind, const char* uri) {
-    retry_loading_ = false;
     cancel_timer();
     const bool same = showing_ && kind_ == kind && failed_uri_ == uri;
     failed_uri_ = uri;
@@ -197,7 +193,6 @@ class LoadFailureRecovery {
       return;
     }
     retry_due_ = false;
-    retry_loading_ = true;
     webkit_web_view_load_uri(view_, failed_uri_.c_str());
   }
 
@@ -221,9 +216,8 @@ class LoadFailureRecovery {
 
   std::string failed_uri_;  // the address to try again; empty while nothing failed
   std::optional<LoadFailureKind> kind_;
-  std::string opening_;   // the page address the shell is opening
-  bool showing_ = false;  // the shell's page is in the window
-  bool retry_loading_ = false;
+  std::string opening_;     // the page address the shell is opening
+  bool showing_ = false;    // the shell's page is in the window
   bool retry_due_ = false;  // a retry came due while the window was not shown
   RetryBackoff backoff_;
   guint timer_ = 0;

@@ -16,6 +16,20 @@ from load_failure_page import (LIGHT_BACKGROUND, PANEL_URL, SENTENCES, TITLE, cl
 HOST = harness.PANEL_HOST
 
 
+def settled_handshakes(e2e):
+    """The count once it has not moved for 1.5 s: one attempt may take the
+    engine more than one connection, the last of them a little later."""
+    last, since, deadline = None, time.monotonic(), time.monotonic() + 20
+    while True:
+        now = e2e.handshakes.get(HOST, 0)
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= 1.5:
+            return now
+        assert time.monotonic() < deadline, f"handshakes still coming after 20 s: {now}"
+        time.sleep(0.1)
+
+
 def test(e2e):
     e2e.serve("/app/pexa-web", panel())
     for problem in ("untrusted", "expired"):
@@ -33,14 +47,13 @@ def test(e2e):
                  "the shell's page drawn")
 
         # Longer than the first two waits of the timed retries (2 s, 4 s).
-        handshakes = e2e.handshakes.get(HOST, 0)
+        handshakes = settled_handshakes(e2e)
         time.sleep(8)
         assert e2e.handshakes.get(HOST, 0) == handshakes, (problem, e2e.handshakes)
 
         click_try_again(app, win)
         e2e.wait(lambda: e2e.handshakes.get(HOST, 0) > handshakes, 10, "the attempt of the button")
-        time.sleep(1)
-        after_button = e2e.handshakes.get(HOST, 0)
+        after_button = settled_handshakes(e2e)
         time.sleep(4)
         # One attempt (the engine may open a second connection for it), then quiet.
         assert after_button - handshakes <= 2, (problem, handshakes, after_button)
@@ -53,8 +66,7 @@ def test(e2e):
         e2e.set_network_available(True)
         e2e.wait(lambda: e2e.handshakes.get(HOST, 0) > after_button, 10,
                  "the attempt after the network change")
-        time.sleep(1)
-        after_change = e2e.handshakes.get(HOST, 0)
+        after_change = settled_handshakes(e2e)
         time.sleep(4)
         assert after_change - after_button <= 2, (problem, after_button, after_change)
         assert e2e.handshakes.get(HOST, 0) == after_change, (problem, e2e.handshakes)
