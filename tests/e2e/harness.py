@@ -53,7 +53,10 @@ test to fail with its own traceback before ctest kills it):
                                          (programs/orvik-pexa-web-<variant>: embedded,
                                          ftp, capitals, http, https-colon,
                                          http-no-path, default, and signed: the
-                                         default address with a release key)
+                                         default address with a release key;
+                                         probe: the default address with a script
+                                         that reports what the shell's own pages
+                                         show, shell_page_probe.js)
     e2e.start(variant="", args=(), env=None, unset=(), display=True) -> App
     e2e.x                                xlib.Display on the test's display (x11 only)
     e2e.session_bus(env=None) -> address  a private session bus (dbus-daemon
