@@ -20,6 +20,8 @@ shell::Settings build_app_settings() {
   // The page for a panel that cannot be reached carries the window's title.
   settings.load_failure.title = std::string(kMainWindowTitle);
   settings.text_domain = std::string(build_settings::kTextDomain);
+  // The panel may ask for desktop notifications; nothing else is asked for.
+  settings.permissions.notifications = true;
   return settings;
 }
 
