@@ -24,7 +24,8 @@ std::string chunk_request_body() {
   std::mt19937 random(1);
   std::string text;
   text.reserve((kChunkBytes + 2) / 3 * 4);
-  for (std::size_t i = 0; i < (kChunkBytes + 2) / 3 * 4; ++i) text.push_back(kAlphabet[random() & 63]);
+  for (std::size_t i = 0; i < (kChunkBytes + 2) / 3 * 4; ++i)
+    text.push_back(kAlphabet[random() & 63]);
   return R"({"data":")" + text + R"("})";
 }
 
@@ -46,7 +47,8 @@ void decode_chunk_request(benchmark::State& state, shell::Json (*parse)(std::str
     state.PauseTiming();  // the transport owns a body it has just read
     std::string received = body;
     state.ResumeTiming();
-    const shell::Invocation request = panel_request("orvik_update_chunk", parse(std::move(received)));
+    const shell::Invocation request =
+        panel_request("orvik_update_chunk", parse(std::move(received)));
     auto data = orvik::commands::ArgumentReader(request).required_string_view("data");
     if (!data) state.SkipWithError("the chunk request did not decode");
     benchmark::DoNotOptimize(data);
@@ -57,9 +59,9 @@ void decode_chunk_request(benchmark::State& state, shell::Json (*parse)(std::str
 BENCHMARK_CAPTURE(decode_chunk_request, Transport, shell::parse_json_payload)
     ->Unit(benchmark::kMicrosecond);
 // With the general JSON parser, for comparison.
-BENCHMARK_CAPTURE(decode_chunk_request, GeneralParser,
-                  [](std::string text) { return shell::Json::parse(text); })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode_chunk_request, GeneralParser, [](std::string text) {
+  return shell::Json::parse(text);
+})->Unit(benchmark::kMillisecond);
 
 // The argument reader alone, on a payload already parsed.
 void BM_ReadChunkArgument(benchmark::State& state) {
@@ -88,8 +90,8 @@ void resolve(benchmark::State& state, std::string origin, bool admitted) {
   }
 }
 BENCHMARK_CAPTURE(resolve, Panel, panel_origin(), true);
-BENCHMARK_CAPTURE(resolve, Subdomain, "https://a." + std::string(orvik::build_settings::kProductDomain),
-                  true);
+BENCHMARK_CAPTURE(resolve, Subdomain,
+                  "https://a." + std::string(orvik::build_settings::kProductDomain), true);
 BENCHMARK_CAPTURE(resolve, Refused, std::string("https://other.example.test"), false);
 
 }  // namespace

@@ -68,7 +68,8 @@ bool add_frames(const std::string& pid, std::uint64_t page_size,
   bool saw_frame = false;
   for (const Range& range : resident_ranges(pid)) {
     for (std::uint64_t page = range.begin / page_size; page < range.end / page_size;) {
-      const std::uint64_t count = std::min<std::uint64_t>(entries.size(), range.end / page_size - page);
+      const std::uint64_t count =
+          std::min<std::uint64_t>(entries.size(), range.end / page_size - page);
       const ssize_t n = pread(pagemap.get(), entries.data(), count * sizeof(std::uint64_t),
                               static_cast<off_t>(page * sizeof(std::uint64_t)));
       if (n <= 0) break;

@@ -1,9 +1,9 @@
 // URL parsing and origin-pattern matching as the access policy does them on
 // every request. Build in Release (-DORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=Release).
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

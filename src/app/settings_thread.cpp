@@ -7,7 +7,7 @@
 namespace orvik::app {
 namespace {
 
-constexpr std::size_t kSettingsStackBytes = 8 * 1024 * 1024;
+constexpr std::size_t kSettingsStackBytes = std::size_t{8} * 1024 * 1024;
 
 }  // namespace
 

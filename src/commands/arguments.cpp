@@ -17,8 +17,8 @@ float nearest_float(double value) {
   if (std::isnan(value) || std::fabs(value) <= kMax) return static_cast<float>(value);
   // Half a unit in the last place above the largest float rounds up to infinity.
   const double halfway = kMax + std::ldexp(1.0, 103);
-  const float magnitude =
-      std::fabs(value) >= halfway ? std::numeric_limits<float>::infinity() : static_cast<float>(kMax);
+  const float magnitude = std::fabs(value) >= halfway ? std::numeric_limits<float>::infinity()
+                                                      : static_cast<float>(kMax);
   return std::signbit(value) ? -magnitude : magnitude;
 }
 
@@ -72,10 +72,11 @@ Decoded<std::string_view> ArgumentReader::required_string_view(std::string_view 
   if (!found) return base::Unexpected(std::move(found).error());
   const shell::Json* value = *found;
   if (value == nullptr) {
-    return base::Unexpected(rejection(key, "command " + request_.command +
-                                               " missing required key " + std::string(key)));
+    return base::Unexpected(rejection(
+        key, "command " + request_.command + " missing required key " + std::string(key)));
   }
-  if (!value->is_string()) return base::Unexpected(rejection(key, invalid_type(*value, "a string")));
+  if (!value->is_string())
+    return base::Unexpected(rejection(key, invalid_type(*value, "a string")));
   return std::string_view(value->get_ref<const std::string&>());
 }
 
@@ -90,7 +91,8 @@ Decoded<std::optional<std::string>> ArgumentReader::optional_string(std::string_
   if (!found) return base::Unexpected(std::move(found).error());
   const shell::Json* value = *found;
   if (value == nullptr || value->is_null()) return std::optional<std::string>();
-  if (!value->is_string()) return base::Unexpected(rejection(key, invalid_type(*value, "a string")));
+  if (!value->is_string())
+    return base::Unexpected(rejection(key, invalid_type(*value, "a string")));
   return std::optional<std::string>(value->get<std::string>());
 }
 

@@ -7,6 +7,7 @@
 
 namespace orvik::commands {
 
-shell::AccessPolicy build_access_policy(std::string_view panel_host, std::string_view product_domain);
+shell::AccessPolicy build_access_policy(std::string_view panel_host,
+                                        std::string_view product_domain);
 
 }  // namespace orvik::commands

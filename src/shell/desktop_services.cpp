@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "shell/core/bus_address.h"
 #include "shell/bus_probe.h"
+#include "shell/core/bus_address.h"
 
 namespace shell {
 namespace {

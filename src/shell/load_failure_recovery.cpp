@@ -14,7 +14,7 @@ namespace {
 
 // Reports of the network that come this soon after one that was acted on are
 // taken for the same change (µs).
-constexpr gint64 kSameNetworkChange = 3 * G_USEC_PER_SEC;
+constexpr gint64 kSameNetworkChange = gint64{3} * G_USEC_PER_SEC;
 
 bool is_web_address(const char* uri) {
   return uri != nullptr && (g_str_has_prefix(uri, "https:") || g_str_has_prefix(uri, "http:"));

@@ -20,8 +20,7 @@ void finish_with_status(WebKitURISchemeRequest* request, int status, std::string
                         const std::string& mime) {
   auto* owned = new std::string(std::move(bytes));
   g_autoptr(GBytes) data = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
-      owned);
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(data);
   g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
@@ -32,8 +31,8 @@ void finish_with_status(WebKitURISchemeRequest* request, int status, std::string
 
 // Only <scheme>://localhost/... is ours; any other host has no content.
 bool is_local_host(WebKitURISchemeRequest* request) {
-  g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE,
-                                    nullptr);
+  g_autoptr(GUri) uri =
+      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
   return uri && g_uri_get_host(uri) && kLocalContentHost == g_uri_get_host(uri);
 }
 
@@ -65,9 +64,9 @@ std::string local_content_url(std::string_view path) {
 
 void register_local_content_scheme(WebKitWebContext* context, ContentLookup lookup) {
   const std::string scheme(kLocalContentScheme);
-  webkit_web_context_register_uri_scheme(
-      context, scheme.c_str(), serve, new ContentLookup(std::move(lookup)),
-      [](gpointer p) { delete static_cast<ContentLookup*>(p); });
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve,
+                                         new ContentLookup(std::move(lookup)),
+                                         [](gpointer p) { delete static_cast<ContentLookup*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -3,10 +3,11 @@
 // a status, carried to the main thread as a message, and a clean-up that runs
 // once however the end comes.
 
+#include <gtk/gtk.h>
+
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <gtk/gtk.h>
 
 namespace shell {
 

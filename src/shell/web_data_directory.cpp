@@ -32,8 +32,8 @@ base::Expected<base::Ok, std::string> ensure_private_directory(const std::string
   if (dir && fstat(dir.get(), &info) == 0 && info.st_uid == geteuid() &&
       (info.st_mode & 07777) != 0700) {
     if (fchmod(dir.get(), 0700) != 0) {
-      return base::Unexpected("cannot make directory " + path + " private: " +
-                              base::system_error_text(errno));
+      return base::Unexpected("cannot make directory " + path +
+                              " private: " + base::system_error_text(errno));
     }
   }
   return base::Ok{};

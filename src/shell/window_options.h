@@ -29,7 +29,7 @@ using WindowPage = std::variant<RemotePage, LocalPage>;
 struct WindowOptions {
   std::string label;  // names the window (and its one web view) to the access policy
   std::string title;
-  int width = 800;    // content size in logical pixels; also the restored size
+  int width = 800;  // content size in logical pixels; also the restored size
   int height = 600;
   int min_width = 0;  // 0: no minimum
   int min_height = 0;

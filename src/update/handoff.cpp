@@ -54,7 +54,7 @@ bool path_leads_to(const std::string& path, int file) {
 }  // namespace
 
 base::Expected<std::string, std::string> install(UpdateSlot& slot,
-                                                 std::shared_ptr<shell::AppHandle> app,
+                                                 const std::shared_ptr<shell::AppHandle>& app,
                                                  const InstallerCheck& check) {
   // Every check, in this order, before anything is started:
   // 1. a download is in progress (the slot is read under its lock, once);

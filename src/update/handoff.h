@@ -22,7 +22,7 @@ struct InstallerCheck {
 // 0.9 s later. With a release key the installer must carry a valid signature
 // ("missing signature", "bad signature"); a refused one is left as it was.
 base::Expected<std::string, std::string> install(UpdateSlot& slot,
-                                                 std::shared_ptr<shell::AppHandle> app,
+                                                 const std::shared_ptr<shell::AppHandle>& app,
                                                  const InstallerCheck& check = {});
 
 }  // namespace orvik::update

@@ -26,7 +26,7 @@ constexpr std::size_t kTagBytes = 2;
 
 // Large enough that the system call cost vanishes, small enough to stay in
 // the cache the hash works from.
-constexpr std::size_t kReadBlockBytes = 256 * 1024;
+constexpr std::size_t kReadBlockBytes = std::size_t{256} * 1024;
 
 base::Unexpected<std::string> bad_signature() {
   return base::Unexpected(std::string(kBadSignature));

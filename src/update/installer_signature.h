@@ -26,7 +26,7 @@ inline constexpr std::size_t kSignatureBytes = 64;
 
 // Signature texts longer than this are refused unread: minisign's own comment
 // limits (1 KiB untrusted, 8 KiB trusted) and the two base64 lines fit well within.
-inline constexpr std::size_t kMaxSignatureTextBytes = 16 * 1024;
+inline constexpr std::size_t kMaxSignatureTextBytes = std::size_t{16} * 1024;
 
 // A legacy signature covers the raw bytes, which Ed25519 must see in one
 // piece, so the file is held in memory; beyond this size only the prehashed

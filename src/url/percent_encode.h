@@ -25,7 +25,7 @@ class EncodeSet {
   }
   static constexpr EncodeSet c0_control() {
     EncodeSet set;
-    set.bits_[0] = 0xffffffffu;              // U+0000 to U+001F
+    set.bits_[0] = 0xffffffffu;             // U+0000 to U+001F
     set.bits_[1] = std::uint64_t{1} << 63;  // U+007F
     return set;
   }

@@ -13,7 +13,8 @@ std::string_view Url::host() const {
 std::string_view Url::search() const {
   const auto query_text = query();
   if (!query_text || query_text->empty()) return {};
-  return slice(parts_.query_begin, parts_.query_begin + 1 + static_cast<std::uint32_t>(query_text->size()));
+  return slice(parts_.query_begin,
+               parts_.query_begin + 1 + static_cast<std::uint32_t>(query_text->size()));
 }
 
 std::string_view Url::hash() const {
@@ -24,8 +25,9 @@ std::string_view Url::hash() const {
 
 std::optional<std::string_view> Url::query() const {
   if (parts_.query_begin == kNone) return std::nullopt;
-  const std::uint32_t end =
-      parts_.fragment_begin == kNone ? static_cast<std::uint32_t>(href_.size()) : parts_.fragment_begin;
+  const std::uint32_t end = parts_.fragment_begin == kNone
+                                ? static_cast<std::uint32_t>(href_.size())
+                                : parts_.fragment_begin;
   return slice(parts_.query_begin + 1, end);
 }
 

@@ -32,8 +32,16 @@ base::Expected<UrlPatternInit, std::string> parse_constructor_string(std::string
 base::Expected<UrlPatternInit, UrlPatternError> parse_constructor_string_checked(
     std::string_view input);
 
-enum class UrlPatternComponent { kProtocol, kUsername, kPassword, kHostname, kPort, kPathname,
-                                 kSearch, kHash };
+enum class UrlPatternComponent {
+  kProtocol,
+  kUsername,
+  kPassword,
+  kHostname,
+  kPort,
+  kPathname,
+  kSearch,
+  kHash
+};
 inline constexpr std::size_t kUrlPatternComponentCount = 8;
 
 struct UrlPatternComponentResult {

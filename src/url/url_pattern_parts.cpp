@@ -115,7 +115,7 @@ class PatternParser {
     return true;
   }
 
-  bool add_part(std::string prefix, const Token* name_token, const Token* wildcard_token,
+  bool add_part(const std::string& prefix, const Token* name_token, const Token* wildcard_token,
                 const std::string& suffix, const Token* modifier_token) {
     Modifier modifier = Modifier::kNone;
     if (modifier_token != nullptr) {

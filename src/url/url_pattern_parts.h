@@ -32,8 +32,9 @@ struct Options {
 // Canonicalises one piece of fixed text of the component.
 using EncodingCallback = base::Expected<std::string, UrlPatternError> (*)(std::string_view);
 
-base::Expected<std::vector<Part>, UrlPatternError> parse_pattern_string(
-    std::string_view input, const Options& options, EncodingCallback encode);
+base::Expected<std::vector<Part>, UrlPatternError> parse_pattern_string(std::string_view input,
+                                                                        const Options& options,
+                                                                        EncodingCallback encode);
 
 std::string generate_pattern_string(const std::vector<Part>& parts, const Options& options);
 

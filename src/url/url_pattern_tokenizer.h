@@ -12,7 +12,15 @@
 namespace url::pattern {
 
 enum class TokenType {
-  kOpen, kClose, kRegexp, kName, kChar, kEscapedChar, kOtherModifier, kAsterisk, kEnd,
+  kOpen,
+  kClose,
+  kRegexp,
+  kName,
+  kChar,
+  kEscapedChar,
+  kOtherModifier,
+  kAsterisk,
+  kEnd,
   kInvalidChar,
 };
 

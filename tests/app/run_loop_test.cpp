@@ -1,13 +1,13 @@
 // Exit requests from other threads and the once-only clean-up.
 
+#include "shell/run_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
-
-#include "shell/run_loop.h"
 
 namespace {
 
@@ -72,6 +72,7 @@ TEST(RunLoop, CleanupRunsOnceWhoeverAsks) {
   std::atomic<int> cleanups = 0;
   auto loop = std::make_shared<shell::RunLoop>(nullptr, [&] { ++cleanups; });
   std::vector<std::thread> callers;
+  callers.reserve(8);
   for (int i = 0; i < 8; ++i) callers.emplace_back([&] { loop->cleanup_before_exit(); });
   for (auto& caller : callers) caller.join();
   loop->cleanup_before_exit();

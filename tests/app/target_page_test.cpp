@@ -1,11 +1,11 @@
 // Resolving the panel address to the page the main window shows.
 
+#include "app/target_page.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
-
-#include "app/target_page.h"
 
 namespace {
 

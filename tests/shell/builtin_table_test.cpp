@@ -1,7 +1,8 @@
+#include "shell/builtins/builtin_table.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/core/builtin_catalog.h"
-#include "shell/builtins/builtin_table.h"
 
 namespace shell {
 namespace {
@@ -23,9 +24,9 @@ TEST(BuiltinTable, CatalogueAndHandlersNameTheSameOperations) {
 
 TEST(BuiltinTable, DefaultSetKeepsChangingOperationsClosed) {
   const auto names = default_builtin_permissions();
-  for (const char* open : {"app.name", "app.version", "app.identifier", "event.listen",
-                           "event.unlisten", "event.emit", "window.toggle_maximize",
-                           "path.data_dir", "window.is_maximized"}) {
+  for (const char* open :
+       {"app.name", "app.version", "app.identifier", "event.listen", "event.unlisten", "event.emit",
+        "window.toggle_maximize", "path.data_dir", "window.is_maximized"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), open), names.end()) << open;
   }
   for (const BuiltinOperation& op : builtin_operations()) {

@@ -21,8 +21,8 @@
 #include "../support/scoped_env.h"
 #include "../support/temp_dir.h"
 #include "base/unique_fd.h"
-#include "shell/core/bus_address.h"
 #include "shell/bus_probe.h"
+#include "shell/core/bus_address.h"
 
 namespace {
 

@@ -22,20 +22,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Plain labels match only themselves, never a prefix or an extension.
         GlobCase{"main", "main", true}, GlobCase{"main", "main2", false},
-        GlobCase{"main", "mai", false}, GlobCase{"main", "Main", false},
-        GlobCase{"", "", true}, GlobCase{"", "a", false},
+        GlobCase{"main", "mai", false}, GlobCase{"main", "Main", false}, GlobCase{"", "", true},
+        GlobCase{"", "a", false},
         // '*' spans any run, including none, and back-tracks.
-        GlobCase{"*", "", true}, GlobCase{"*", "anything", true},
-        GlobCase{"pan*", "panel", true}, GlobCase{"*el", "panel", true},
-        GlobCase{"p*n*l", "panel", true}, GlobCase{"a*b*c", "aXbYbZc", true},
-        GlobCase{"a*b*c", "aXbYbZ", false}, GlobCase{"**", "x", true},
+        GlobCase{"*", "", true}, GlobCase{"*", "anything", true}, GlobCase{"pan*", "panel", true},
+        GlobCase{"*el", "panel", true}, GlobCase{"p*n*l", "panel", true},
+        GlobCase{"a*b*c", "aXbYbZc", true}, GlobCase{"a*b*c", "aXbYbZ", false},
+        GlobCase{"**", "x", true},
         // '?' takes exactly one character.
         GlobCase{"?", "", false}, GlobCase{"m?in", "main", true}, GlobCase{"m?in", "mn", false},
         // Classes, ranges and both negation marks.
         GlobCase{"win[0-9]", "win7", true}, GlobCase{"win[0-9]", "winx", false},
         GlobCase{"win[!0-9]", "winx", true}, GlobCase{"win[^0-9]", "win7", false},
-        GlobCase{"[abc]x", "bx", true}, GlobCase{"[]]", "]", true},
-        GlobCase{"[a-]", "-", true}, GlobCase{"[*]", "*", true}, GlobCase{"[*]", "a", false},
+        GlobCase{"[abc]x", "bx", true}, GlobCase{"[]]", "]", true}, GlobCase{"[a-]", "-", true},
+        GlobCase{"[*]", "*", true}, GlobCase{"[*]", "a", false},
         // An unclosed '[' is an ordinary character.
         GlobCase{"[ab", "[ab", true}, GlobCase{"[ab", "a", false}));
 

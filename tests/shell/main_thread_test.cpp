@@ -18,7 +18,7 @@ namespace {
 // Iterates the default context as the main thread does until `done`.
 template <typename Done>
 bool run_main_loop_until(Done done) {
-  const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  const gint64 deadline = g_get_monotonic_time() + gint64{10} * G_USEC_PER_SEC;
   while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
   return done();
 }
@@ -44,7 +44,7 @@ TEST(MainThread, WorkerTasksRunOnTheMainThreadInPostingOrder) {
     }
   });
   second.join();
-  ASSERT_TRUE(run_main_loop_until([&] { return order.size() == 2 * kPerThread; }));
+  ASSERT_TRUE(run_main_loop_until([&] { return order.size() == std::size_t{2} * kPerThread; }));
   EXPECT_TRUE(all_on_main);
   for (int i = 0; i < 2 * kPerThread; ++i) ASSERT_EQ(order[i], i);
 }
@@ -68,8 +68,8 @@ TEST(MainThread, EventsFromAWorkerArriveOnTheMainThreadBeforeItsLaterAnswers) {
   worker.join();
   ASSERT_TRUE(run_main_loop_until([&] { return seen.size() == 200; }));
   for (int i = 0; i < 100; ++i) {
-    ASSERT_EQ(seen[2 * i], "progress" + std::to_string(i));
-    ASSERT_EQ(seen[2 * i + 1], "answer" + std::to_string(i));
+    ASSERT_EQ(seen[std::size_t{2} * i], "progress" + std::to_string(i));
+    ASSERT_EQ(seen[std::size_t{2} * i + 1], "answer" + std::to_string(i));
   }
   handle->set_emitter(nullptr);
 }

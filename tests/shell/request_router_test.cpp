@@ -105,6 +105,7 @@ TEST(RequestRouterAnswers, ExactlyOneAnswerOnEveryPath) {
     if (r.command == "later") {
       worker = std::thread(
           [taken = std::move(responder)]() mutable { taken.respond(Json("from a worker")); });
+      return true;
     }
     if (r.command == "throws_after_taking") {
       Responder taken = std::move(responder);

@@ -83,7 +83,7 @@ TEST(WorkerLane, CloseAnswersQueuedRequestsAndDoesNotWaitForAHungJob) {
   }
   // Closed: a late job is refused and its responder answers too.
   bool late_answered = false;
-  EXPECT_FALSE(lane->post([r = Responder([&](Outcome) { late_answered = true; })] {}));
+  EXPECT_FALSE(lane->post([r = Responder([&](const Outcome&) { late_answered = true; })] {}));
   EXPECT_TRUE(late_answered);
 
   // The lane itself may go; the job left running finishes on its own.

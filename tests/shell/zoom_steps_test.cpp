@@ -9,10 +9,12 @@ namespace {
 TEST(ZoomSteps, WalkTheScaleAndStopAtItsEnds) {
   double level = shell::kDefaultZoom;
   std::vector<double> up;
+  up.reserve(11);
   for (int i = 0; i < 11; ++i) up.push_back(level = shell::zoom_in(level));
   EXPECT_EQ(up, (std::vector<double>{1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0, 5.0, 5.0}));
   level = shell::kDefaultZoom;
   std::vector<double> down;
+  down.reserve(7);
   for (int i = 0; i < 7; ++i) down.push_back(level = shell::zoom_out(level));
   EXPECT_EQ(down, (std::vector<double>{0.9, 0.8, 0.67, 0.5, 0.3, 0.3, 0.3}));
   // Off the scale: to the nearest step in the direction asked.

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "speech/speech_service.h"
 #include "../support/zombies.h"
+#include "speech/speech_service.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "../support/zombies.h"
 #include "base/child_process.h"
 #include "fake_speech_path.h"
-#include "../support/zombies.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ TEST(TtsSpeak, ManyUtterancesLeaveNoZombie) {
   for (int i = 0; i < kUtterances; ++i) {
     ASSERT_TRUE(orvik::speech::tts_speak("word " + std::to_string(i), "en", 1.0f));
   }
-  EXPECT_EQ(settled_invocations(path, 3 * kUtterances).size(), 3u * kUtterances);
+  EXPECT_EQ(settled_invocations(path, std::size_t{3} * kUtterances).size(), 3u * kUtterances);
   EXPECT_EQ(orvik::testing::zombie_children(), 0);
 }
 

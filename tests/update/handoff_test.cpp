@@ -257,7 +257,7 @@ class SignedHandoffTest : public HandoffTest {
  protected:
   // Downloads a recording script as `name` and signs what was downloaded.
   std::string download_signed(const std::string& name, std::vector<std::string> kind = {}) {
-    const std::string path = download(name, recording_script(), std::nullopt);
+    std::string path = download(name, recording_script(), std::nullopt);
     signature_ = key_.sign(path, std::move(kind));
     return path;
   }

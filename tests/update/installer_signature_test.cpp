@@ -138,7 +138,7 @@ TEST_F(InstallerSignatureTest, AlteredOrForeignSignaturesAreRefused) {
   std::string padded = good;
   padded.insert(padded.find('\n'), kMaxSignatureTextBytes, 'x');  // in the unsigned comment
 
-  auto flip_char = [](std::string text, std::size_t line, std::size_t column) {
+  auto flip_char = [](const std::string& text, std::size_t line, std::size_t column) {
     std::vector<std::string> lines = lines_of(text);
     char& c = lines.at(line).at(column);
     c = c == 'A' ? 'B' : 'A';

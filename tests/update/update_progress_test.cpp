@@ -37,17 +37,22 @@ TEST(LossyUtf8Test, ReplacesEachIllFormedSubpart) {
     std::string text;
   };
   const std::string r = "\xEF\xBF\xBD";
+  const auto times = [&r](int n) {
+    std::string repeated;
+    for (int i = 0; i < n; ++i) repeated += r;
+    return repeated;
+  };
   for (const Case& c : {
            Case{"/tmp/a.deb", "/tmp/a.deb"},
            Case{"/t\xC3\xA9/\xF0\x9F\x98\x80", "/t\xC3\xA9/\xF0\x9F\x98\x80"},
            Case{"a\xFF"
                 "b",
                 "a" + r + "b"},
-           Case{"\xC0\xAF", r + r},                  // overlong
-           Case{"\xED\xA0\x80", r + r + r},          // surrogate
-           Case{"\xE2\x82", r},                      // cut short at the end
-           Case{"\xE2\x82x", r + "x"},               // cut short inside
-           Case{"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+           Case{"\xC0\xAF", times(2)},          // overlong
+           Case{"\xED\xA0\x80", times(3)},      // surrogate
+           Case{"\xE2\x82", r},                 // cut short at the end
+           Case{"\xE2\x82x", r + "x"},          // cut short inside
+           Case{"\xF4\x90\x80\x80", times(4)},  // above U+10FFFF
            Case{"\xF0\x9F\x98", r},
        }) {
     EXPECT_EQ(base::repair_utf8(c.bytes), c.text);

@@ -7,7 +7,7 @@ namespace {
 
 const BuiltinHandler* find_handler(std::string_view name) {
   static const std::array<std::span<const BuiltinHandler>, 6> kModules = {
-      app_builtins(),     event_builtins(),   path_builtins(),
+      app_builtins(),         event_builtins(),   path_builtins(),
       unsupported_builtins(), webview_builtins(), window_builtins(),
   };
   for (auto module : kModules) {

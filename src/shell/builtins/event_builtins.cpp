@@ -25,9 +25,8 @@ Outcome listen(const Invocation& request, BuiltinContext& context) {
   }
   // Delivery later checks that the view still shows a document of this
   // origin, so an event never reaches a page that did not subscribe.
-  const std::uint64_t id = context.events.subscribe(context.view, std::move(*name),
-                                                    handler->get<std::int64_t>(),
-                                                    request.origin.url);
+  const std::uint64_t id = context.events.subscribe(
+      context.view, std::move(*name), handler->get<std::int64_t>(), request.origin.url);
   return Json(id);
 }
 

@@ -22,7 +22,9 @@ Outcome cache_dir(const Invocation&, BuiltinContext& context) {
   return directory(context.config.cache_dir, "cache");
 }
 
-Outcome temp_dir(const Invocation&, BuiltinContext&) { return directory(g_get_tmp_dir(), "temporary"); }
+Outcome temp_dir(const Invocation&, BuiltinContext&) {
+  return directory(g_get_tmp_dir(), "temporary");
+}
 
 constexpr auto kHandlers = std::to_array<BuiltinHandler>({
     {"path.data_dir", data_dir},

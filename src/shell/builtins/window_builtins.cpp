@@ -101,8 +101,9 @@ Outcome scale_factor(const Invocation&, BuiltinContext& context) {
 }
 
 Outcome is_maximized(const Invocation&, BuiltinContext& context) {
-  return on_window(context,
-                   [](GtkWindow* window) -> Outcome { return Json(bool(gtk_window_is_maximized(window))); });
+  return on_window(context, [](GtkWindow* window) -> Outcome {
+    return Json(bool(gtk_window_is_maximized(window)));
+  });
 }
 
 Outcome is_minimized(const Invocation&, BuiltinContext& context) {
@@ -118,8 +119,9 @@ Outcome is_fullscreen(const Invocation&, BuiltinContext& context) {
 }
 
 Outcome is_focused(const Invocation&, BuiltinContext& context) {
-  return on_window(context,
-                   [](GtkWindow* window) -> Outcome { return Json(bool(gtk_window_is_active(window))); });
+  return on_window(context, [](GtkWindow* window) -> Outcome {
+    return Json(bool(gtk_window_is_active(window)));
+  });
 }
 
 Outcome is_visible(const Invocation&, BuiltinContext& context) {
@@ -129,13 +131,15 @@ Outcome is_visible(const Invocation&, BuiltinContext& context) {
 }
 
 Outcome is_decorated(const Invocation&, BuiltinContext& context) {
-  return on_window(context,
-                   [](GtkWindow* window) -> Outcome { return Json(bool(gtk_window_get_decorated(window))); });
+  return on_window(context, [](GtkWindow* window) -> Outcome {
+    return Json(bool(gtk_window_get_decorated(window)));
+  });
 }
 
 Outcome is_resizable(const Invocation&, BuiltinContext& context) {
-  return on_window(context,
-                   [](GtkWindow* window) -> Outcome { return Json(bool(gtk_window_get_resizable(window))); });
+  return on_window(context, [](GtkWindow* window) -> Outcome {
+    return Json(bool(gtk_window_get_resizable(window)));
+  });
 }
 
 Outcome current_monitor(const Invocation&, BuiltinContext& context) {
@@ -148,7 +152,8 @@ Outcome current_monitor(const Invocation&, BuiltinContext& context) {
 
 Outcome primary_monitor(const Invocation&, BuiltinContext& context) {
   return on_window(context, [](GtkWindow* window) -> Outcome {
-    return monitor_json(gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(window))));
+    return monitor_json(
+        gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(window))));
   });
 }
 
@@ -157,7 +162,8 @@ Outcome available_monitors(const Invocation&, BuiltinContext& context) {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
     Json monitors = Json::array();
     const int count = gdk_display_get_n_monitors(display);
-    for (int i = 0; i < count; ++i) monitors.push_back(monitor_json(gdk_display_get_monitor(display, i)));
+    for (int i = 0; i < count; ++i)
+      monitors.push_back(monitor_json(gdk_display_get_monitor(display, i)));
     return monitors;
   });
 }

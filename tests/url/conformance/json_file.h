@@ -4,7 +4,6 @@
 // so each lone surrogate becomes U+FFFD before the JSON is parsed.
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 

@@ -1,6 +1,7 @@
 // url_conformance FILE.json: runs a web-platform-tests data file (URL parser,
 // host to ASCII, or URL Pattern cases) against the library and reports every
 // failure. Exit status 1 on any failure, 2 when the file cannot be used.
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -23,9 +24,7 @@ Format detect_format(const nlohmann::json& entries) {
   return Format::kUnknown;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "usage: url_conformance FILE.json\n";
     return 2;
@@ -39,9 +38,15 @@ int main(int argc, char** argv) {
   url::conformance::Report report;
   const Format format = detect_format(*entries);
   switch (format) {
-    case Format::kUrl: report = url::conformance::run_url_test_data(*entries); break;
-    case Format::kToAscii: report = url::conformance::run_toascii_data(*entries); break;
-    case Format::kUrlPattern: report = url::conformance::run_url_pattern_data(*entries); break;
+    case Format::kUrl:
+      report = url::conformance::run_url_test_data(*entries);
+      break;
+    case Format::kToAscii:
+      report = url::conformance::run_toascii_data(*entries);
+      break;
+    case Format::kUrlPattern:
+      report = url::conformance::run_url_pattern_data(*entries);
+      break;
     case Format::kUnknown:
       std::cerr << "url_conformance: unknown test data format in " << argv[1] << "\n";
       return 2;
@@ -52,4 +57,15 @@ int main(int argc, char** argv) {
   }
   std::cout << "\n";
   return report.failed == 0 && report.passed > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "url_conformance: " << e.what() << "\n";
+    return 2;
+  }
 }

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "url_test_data.h"
 #include "url/url.h"
 #include "url/url_pattern.h"
+#include "url_test_data.h"
 
 namespace url::conformance {
 namespace {
@@ -43,7 +43,8 @@ base::Expected<UrlPattern, UrlPatternError> construct(const nlohmann::json& args
   if (args.size() > 1) {
     if (args[1].is_string()) {
       base_url = args[1].get<std::string>();
-      if (args.size() > 2 && args[2].is_object()) options.ignore_case = args[2].value("ignoreCase", false);
+      if (args.size() > 2 && args[2].is_object())
+        options.ignore_case = args[2].value("ignoreCase", false);
     } else if (args[1].is_object()) {
       options.ignore_case = args[1].value("ignoreCase", false);
     }
@@ -63,7 +64,8 @@ base::Expected<UrlPattern, UrlPatternError> construct(const nlohmann::json& args
 
 std::string expected_pattern(const nlohmann::json& entry, std::size_t index) {
   const std::string component = kComponents[index];
-  const auto& expected_obj = entry.contains("expected_obj") ? entry["expected_obj"] : nlohmann::json();
+  const auto& expected_obj =
+      entry.contains("expected_obj") ? entry["expected_obj"] : nlohmann::json();
   if (expected_obj.is_object() && expected_obj.contains(component)) {
     return expected_obj[component].get<std::string>();
   }
@@ -79,7 +81,12 @@ std::string expected_pattern(const nlohmann::json& entry, std::size_t index) {
     return first[component].get<std::string>();
   }
   static const std::vector<std::vector<std::string>> kEarlier = {
-      {}, {}, {}, {"protocol"}, {"protocol", "hostname"}, {"protocol", "hostname", "port"},
+      {},
+      {},
+      {},
+      {"protocol"},
+      {"protocol", "hostname"},
+      {"protocol", "hostname", "port"},
       {"protocol", "hostname", "port", "pathname"},
       {"protocol", "hostname", "port", "pathname", "search"}};
   if (first.is_object()) {
@@ -97,13 +104,20 @@ std::string expected_pattern(const nlohmann::json& entry, std::size_t index) {
     auto base = parse(*base_text);
     if (base) {
       switch (index) {
-        case 0: return std::string(base->scheme());
-        case 3: return std::string(base->hostname());
-        case 4: return std::string(base->port());
-        case 5: return std::string(base->pathname());
-        case 6: return std::string(base->search().empty() ? "" : base->search().substr(1));
-        case 7: return std::string(base->hash().empty() ? "" : base->hash().substr(1));
-        default: break;
+        case 0:
+          return std::string(base->scheme());
+        case 3:
+          return std::string(base->hostname());
+        case 4:
+          return std::string(base->port());
+        case 5:
+          return std::string(base->pathname());
+        case 6:
+          return std::string(base->search().empty() ? "" : base->search().substr(1));
+        case 7:
+          return std::string(base->hash().empty() ? "" : base->hash().substr(1));
+        default:
+          break;
       }
     }
   }
@@ -150,7 +164,8 @@ std::string compare_match(const nlohmann::json& entry, const UrlPatternResult& r
       expected = {{"input", ""}, {"groups", nlohmann::json::object()}};
       bool exactly_empty = false;
       if (entry.contains("exactly_empty_components")) {
-        for (const auto& name : entry["exactly_empty_components"]) exactly_empty |= name == component;
+        for (const auto& name : entry["exactly_empty_components"])
+          exactly_empty |= name == component;
       }
       if (!exactly_empty) expected["groups"]["0"] = "";
     }
@@ -159,7 +174,8 @@ std::string compare_match(const nlohmann::json& entry, const UrlPatternResult& r
     for (const auto& [name, value] : actual.groups) {
       actual_groups[name] = value ? nlohmann::json(*value) : nlohmann::json();
     }
-    if (actual.input != expected["input"].get<std::string>() || actual_groups != expected["groups"]) {
+    if (actual.input != expected["input"].get<std::string>() ||
+        actual_groups != expected["groups"]) {
       problem += std::string(problem.empty() ? "" : "; ") + component + " gave " +
                  nlohmann::json({{"input", actual.input}, {"groups", actual_groups}}).dump() +
                  ", expected " + expected.dump();
@@ -195,7 +211,8 @@ std::string check(const nlohmann::json& entry, bool& unsupported) {
   const auto& inputs = entry["inputs"];
   const auto exec = run_exec(*pattern, inputs);
   if (!exec) return "inputs of an unknown type";
-  const auto& expected_match = entry.contains("expected_match") ? entry["expected_match"] : nlohmann::json();
+  const auto& expected_match =
+      entry.contains("expected_match") ? entry["expected_match"] : nlohmann::json();
   if (expected_match == "error") {
     return exec->has_value() ? "exec succeeded, expected an error" : "";
   }

@@ -67,11 +67,16 @@ Report run_url_test_data(const nlohmann::json& entries) {
       } else {
         const Url& url = *result;
         const std::pair<const char*, std::string> fields[] = {
-            {"href", std::string(url.href())},         {"protocol", std::string(url.protocol())},
-            {"username", std::string(url.username())}, {"password", std::string(url.password())},
-            {"host", std::string(url.host())},         {"hostname", std::string(url.hostname())},
-            {"port", std::string(url.port())},         {"pathname", std::string(url.pathname())},
-            {"search", std::string(url.search())},     {"hash", std::string(url.hash())},
+            {"href", std::string(url.href())},
+            {"protocol", std::string(url.protocol())},
+            {"username", std::string(url.username())},
+            {"password", std::string(url.password())},
+            {"host", std::string(url.host())},
+            {"hostname", std::string(url.hostname())},
+            {"port", std::string(url.port())},
+            {"pathname", std::string(url.pathname())},
+            {"search", std::string(url.search())},
+            {"hash", std::string(url.hash())},
             {"origin", url.origin()},
         };
         for (const auto& [name, actual] : fields) {
@@ -108,7 +113,9 @@ Report run_toascii_data(const nlohmann::json& entries) {
     auto result = parse("https://" + input + "/x");
     std::string problem;
     if (entry["output"].is_null()) {
-      if (result) problem = "host " + nlohmann::json(std::string(result->host())).dump() + ", expected failure";
+      if (result)
+        problem =
+            "host " + nlohmann::json(std::string(result->host())).dump() + ", expected failure";
     } else {
       const std::string expected = entry["output"].get<std::string>();
       if (!result) {
