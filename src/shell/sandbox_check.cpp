@@ -5,12 +5,15 @@
 
 namespace shell {
 
-bool bubblewrap_usable(const char* bubblewrap, std::chrono::milliseconds limit) {
-  // The namespaces a web process gets, around the one program certain to be
-  // there: bubblewrap itself.
+namespace {
+
+// Whether `program --version` runs inside the namespaces a web process gets,
+// within `limit`.
+bool runs_in_bubblewrap(const char* bubblewrap, const char* program,
+                        std::chrono::milliseconds limit) {
   base::ChildCommand probe{bubblewrap,
                            {"--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--proc",
-                            "/proc", "--dev", "/dev", "--", bubblewrap, "--version"},
+                            "/proc", "--dev", "/dev", "--", program, "--version"},
                            base::ProgramLookup::exact_path,
                            base::ChildStream::null_device,
                            base::ChildStream::null_device,
@@ -19,16 +22,15 @@ bool bubblewrap_usable(const char* bubblewrap, std::chrono::milliseconds limit) 
   return ended && ended->succeeded();
 }
 
+}  // namespace
+
+bool bubblewrap_usable(const char* bubblewrap, std::chrono::milliseconds limit) {
+  // Around the one program certain to be there: bubblewrap itself.
+  return runs_in_bubblewrap(bubblewrap, bubblewrap, limit);
+}
+
 bool bus_proxy_usable(const char* bubblewrap, const char* proxy, std::chrono::milliseconds limit) {
-  base::ChildCommand probe{bubblewrap,
-                           {"--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--proc",
-                            "/proc", "--dev", "/dev", "--", proxy, "--version"},
-                           base::ProgramLookup::exact_path,
-                           base::ChildStream::null_device,
-                           base::ChildStream::null_device,
-                           base::ChildStream::null_device};
-  auto ended = base::run_and_wait_within(probe, limit);
-  return ended && ended->succeeded();
+  return runs_in_bubblewrap(bubblewrap, proxy, limit);
 }
 
 void enable_web_process_sandbox(WebKitWebContext* context) {

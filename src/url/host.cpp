@@ -11,6 +11,32 @@
 #include "url/percent_encode.h"
 
 namespace url {
+
+bool is_forbidden_host_code_point(char c) {
+  switch (c) {
+    case '\0':
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
 namespace {
 
 using HostResult = base::Expected<std::string, ParseError>;
@@ -218,31 +244,6 @@ HostResult parse_ipv6(std::string_view input) {
     return base::Unexpected(ParseError::kIpv6TooFewPieces);
   }
   return serialize_ipv6(address);
-}
-
-bool is_forbidden_host_code_point(char c) {
-  switch (c) {
-    case '\0':
-    case '\t':
-    case '\n':
-    case '\r':
-    case ' ':
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
 }
 
 HostResult parse_opaque_host(std::string_view input) {

@@ -10,6 +10,10 @@
 
 namespace url {
 
+// The URL Standard's forbidden host code points; the forbidden domain code
+// points are these and C0 controls, '%' and DEL.
+bool is_forbidden_host_code_point(char c);
+
 // `is_opaque` is true for URLs whose scheme is not special.
 base::Expected<std::string, ParseError> parse_host(std::string_view input, bool is_opaque);
 
