@@ -18,7 +18,10 @@ LoadFailureKind offline_or(bool network_available, LoadFailureKind otherwise) {
 std::optional<LoadFailureKind> classify_io_error(int code, bool network_available) {
   switch (code) {
     case G_IO_ERROR_CANCELLED:
-      return std::nullopt;
+      // Not a stop: the engine reports those in its own domain. The network
+      // library gives up a connection that never answers this way (a TLS
+      // handshake after 10 s), and the engine shows its bare error text.
+      return offline_or(network_available, LoadFailureKind::timed_out);
     case G_IO_ERROR_NETWORK_UNREACHABLE:
       return LoadFailureKind::offline;
     case G_IO_ERROR_TIMED_OUT:

@@ -18,6 +18,7 @@ SENTENCES = {
     "en": {
         "offline": "This computer is not connected to a network.",
         "unreachable": "The server cannot be reached.",
+        "timed out": "The server is taking too long to answer.",
         "untrusted": "The secure connection failed: the certificate is not trusted.",
         "expired": "The secure connection failed: the certificate has expired.",
     },

@@ -45,7 +45,9 @@ TEST(LoadFailureCause, NetworkErrorsAreFailuresAndCancellationsOrPolicyAreNot) {
       {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, false, Kind::offline},
       // Stopped, replaced or decided otherwise: not the network's doing.
       {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, true, std::nullopt},
-      {G_IO_ERROR, G_IO_ERROR_CANCELLED, false, std::nullopt},
+      // A connection given up by the network library, not a stop.
+      {G_IO_ERROR, G_IO_ERROR_CANCELLED, true, Kind::timed_out},
+      {G_IO_ERROR, G_IO_ERROR_CANCELLED, false, Kind::offline},
       {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, true,
        std::nullopt},
       {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, true, std::nullopt},
