@@ -168,10 +168,11 @@ TEST_F(DispatchTest, SpeechWaitsOffTheCallerAndKeepsThePagesOrder) {
   // point after it started; the rest keeps the page's order.
   std::vector<std::vector<std::string>> runs;
   const std::vector<std::string> utterance = {"spd-say", "-r", "0", "--", "first"};
-  for (const auto& run : path.invocations()) {
+  const auto recorded = path.invocations_when(6);
+  for (const auto& run : recorded) {
     if (run.argv != utterance) runs.push_back(run.argv);
   }
-  EXPECT_EQ(path.invocations().size(), runs.size() + 1);
+  EXPECT_EQ(recorded.size(), runs.size() + 1);
   EXPECT_EQ(runs, (std::vector<std::vector<std::string>>{{"which", "spd-say"},
                                                          {"which", "spd-say"},
                                                          {"spd-say", "-C"},

@@ -3,8 +3,10 @@
 // `spd-say`. Every run appends one record to a shared log: the program name,
 // its arguments, and where its standard output and error point.
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/temp_dir.h"
@@ -67,6 +69,16 @@ class FakeSpeechPath {
       result.push_back(std::move(invocation));
     }
     return result;
+  }
+  // The records once at least `count` are in, else what is there after ten
+  // seconds: a program that is not waited for writes its record when it gets
+  // to run, which on a loaded machine may be well after its caller answered.
+  std::vector<Invocation> invocations_when(std::size_t count) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (invocations().size() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return invocations();
   }
   void clear_log() const { std::filesystem::remove(log_); }
 

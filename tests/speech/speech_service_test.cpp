@@ -34,12 +34,9 @@ Invocation speak_run(Argv arguments) {
 // Waits until `count` runs are logged and every child is reaped: the
 // speaking spd-say is never waited for by the command itself.
 std::vector<Invocation> settled_invocations(const FakeSpeechPath& path, std::size_t count) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (path.invocations().size() < count && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  auto runs = path.invocations_when(count);
   EXPECT_TRUE(orvik::testing::reap_until_no_zombies(std::chrono::seconds(10)));
-  return path.invocations();
+  return runs;
 }
 
 std::string repeat(const std::string& piece, int times) {
