@@ -26,7 +26,7 @@ def test(e2e):
                      stderr=subprocess.DEVNULL, start_new_session=True)
     # Its parent exits at once: the orphan goes to the namespace's first
     # process, and must be reaped there when it ends.
-    subprocess.run(["sh", "-c", "sh -c 'sleep 1' {MARK}-orphan &"], timeout=30)
+    subprocess.run(["sh", "-c", "sh -c 'sleep 5' {MARK}-orphan &"], timeout=30)
     assert any("{MARK}-orphan" in cmdline(p) for p in harness.processes())
     def zombies():
         return [p for p, (_, state) in harness.processes().items() if state == "Z"]
