@@ -165,6 +165,16 @@ TEARDOWN_SECONDS = 15
 # A bound for one call of a short-lived tool (xprop, ip, mount, openssl).
 TOOL_TIMEOUT = 30
 
+# Page script text (inside a <script>) that reports where each link of the
+# page is, as {rects: {id: [x, y]}}: a point inside it for a real click.
+LINK_POSITIONS_SCRIPT = (
+    "const rects = {};"
+    "for (const a of document.querySelectorAll('a')) {"
+    "  const r = a.getBoundingClientRect();"
+    "  rects[a.id] = [Math.round(r.left + 20), Math.round(r.top + r.height / 2)]; }"
+    "fetch('/report', {method: 'POST', headers: {'Content-Type': 'application/json'},"
+    "  body: JSON.stringify({rects})});")
+
 
 def log(*parts):
     print("[e2e]", *parts, file=sys.stderr, flush=True)

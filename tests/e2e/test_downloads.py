@@ -8,7 +8,7 @@ show it (or opens the folder where no file manager answers)."""
 
 import a11y
 import fake_services
-from harness import run
+from harness import LINK_POSITIONS_SCRIPT, run
 
 MAGENTA = (255, 0, 255)
 REPORT = b"month,total\n2025-01,42\n" * 50
@@ -23,12 +23,7 @@ PAGE = (
     '<a id="stalled" href="/stalled.bin">stalled</a>'
     "<script>"
     "document.getElementById('blob').href = URL.createObjectURL(new Blob(['my notes']));"
-    "const rects = {};"
-    "for (const a of document.querySelectorAll('a')) {"
-    "  const r = a.getBoundingClientRect();"
-    "  rects[a.id] = [Math.round(r.left + 20), Math.round(r.top + r.height / 2)]; }"
-    "fetch('/report', {method: 'POST', headers: {'Content-Type': 'application/json'},"
-    "  body: JSON.stringify({rects})});"
+    + LINK_POSITIONS_SCRIPT +
     "</script>")
 
 

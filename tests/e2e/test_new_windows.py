@@ -9,7 +9,7 @@ import json
 import subprocess
 import time
 
-from harness import PANEL_HOST, run
+from harness import LINK_POSITIONS_SCRIPT, PANEL_HOST, run
 
 BLANK = {
     "web": "https://other.example.test/page?q=1#part",
@@ -35,12 +35,7 @@ def page():
         "document.getElementById('blob').href = URL.createObjectURL("
         "  new Blob(['<p>x</p>'], {type: 'text/html'}));"
         "window.open('https://other.example.test/popup');"  # no gesture: dropped
-        "const rects = {};"
-        "for (const a of document.querySelectorAll('a')) {"
-        "  const r = a.getBoundingClientRect();"
-        "  rects[a.id] = [Math.round(r.left + 20), Math.round(r.top + r.height / 2)]; }"
-        "fetch('/report', {method: 'POST', headers: {'Content-Type': 'application/json'},"
-        "  body: JSON.stringify({rects})});"
+        + LINK_POSITIONS_SCRIPT +
         "</script>")
 
 
