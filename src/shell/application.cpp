@@ -44,7 +44,9 @@ void set_default_icon(std::string_view image) {
 }  // namespace
 
 Application::Application(const Settings& settings, std::string program_name)
-    : settings_(settings), program_name_(std::move(program_name)) {}
+    : settings_(settings),
+      program_name_(std::move(program_name)),
+      data_dir_(web_data_directory(settings.identity.identifier)) {}
 
 base::Expected<std::unique_ptr<Application>, Application::BuildError> Application::build(
     const Settings& settings, CommandHandler handler, std::string program_name) {
@@ -89,7 +91,7 @@ base::Expected<std::unique_ptr<Application>, Application::BuildError> Applicatio
   ipc.policy = &settings.policy;
   ipc.handler = std::move(handler);
   ipc.identity = &settings.identity;
-  ipc.data_dir = web_data_directory(settings.identity.identifier);
+  ipc.data_dir = app->data_dir_;
   // The web view keeps its caches in its data directory too (web_context()).
   ipc.cache_dir = ipc.data_dir;
   ipc.state = &app->state_;
@@ -115,7 +117,7 @@ std::shared_ptr<AppHandle> Application::handle() const { return handle_; }
 
 base::Expected<WebKitWebContext*, std::string> Application::web_context() {
   if (web_context_) return web_context_.get();
-  std::string data_dir = web_data_directory(settings_.identity.identifier);
+  const std::string& data_dir = data_dir_;
   auto created = ensure_private_directory(data_dir);
   if (!created) return base::Unexpected(std::move(created).error());
 
@@ -171,8 +173,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
   hand_new_windows_to_desktop(window.view);
   show_downloads_in(window.view, window.notices);
   permissions_->serve(window.view, window.window, options.label);
-  g_autofree char* zoom_file =
-      g_build_filename(web_data_directory(settings_.identity.identifier).c_str(), "zoom", nullptr);
+  g_autofree char* zoom_file = g_build_filename(data_dir_.c_str(), "zoom", nullptr);
   add_keyboard_shortcuts(window.window, window.view, zoom_file);
   recover_web_process_crashes(window.view, url);
   recover_load_failures(window.view, window.window, settings_.load_failure,

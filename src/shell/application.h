@@ -67,6 +67,7 @@ class Application {
 
   const Settings& settings_;
   std::string program_name_;
+  std::string data_dir_;  // the web view's, for its site data, caches and the shell's own files
   SharedState state_;
   std::shared_ptr<RunLoop> loop_;
   std::shared_ptr<ShellAppHandle> handle_;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "shell/core/zoom_steps.h"
+#include "shell/web_data_directory.h"
 
 namespace shell {
 namespace {
@@ -13,22 +14,15 @@ struct Shortcuts {
 };
 
 double remembered_zoom(const std::string& file) {
-  g_autofree char* text = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(file.c_str(), &text, &length, nullptr)) return kDefaultZoom;
-  return parse_zoom(std::string_view(text, length)).value_or(kDefaultZoom);
+  const auto text = read_private_file(file);
+  if (!text) return kDefaultZoom;
+  return parse_zoom(*text).value_or(kDefaultZoom);
 }
 
 void set_zoom(const Shortcuts& shortcuts, double level) {
   webkit_web_view_set_zoom_level(shortcuts.view, level);
-  const std::string text = format_zoom(level) + "\n";
-  g_autoptr(GError) error = nullptr;
-  // Written whole or not at all (a temporary file renamed over the old one).
-  if (!g_file_set_contents_full(shortcuts.zoom_file.c_str(), text.data(),
-                                static_cast<gssize>(text.size()), G_FILE_SET_CONTENTS_CONSISTENT,
-                                0600, &error)) {
-    g_message("cannot remember the zoom level: %s", error->message);
-  }
+  auto written = write_private_file(shortcuts.zoom_file, format_zoom(level) + "\n");
+  if (!written) g_message("cannot remember the zoom level: %s", written.error().c_str());
 }
 
 // The key's Latin letter or digit where the active layout gives another

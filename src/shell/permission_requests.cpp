@@ -5,6 +5,7 @@
 #include "shell/core/ipc_origin.h"
 #include "shell/gobject_ptr.h"
 #include "shell/translation.h"
+#include "shell/web_data_directory.h"
 
 namespace shell {
 namespace {
@@ -60,11 +61,7 @@ PermissionRequests::PermissionRequests(const AccessPolicy& policy, PermissionSet
       answers_file_(std::move(answers_file)),
       local_scheme_(std::move(local_scheme)),
       app_name_(std::move(app_name)) {
-  g_autofree char* text = nullptr;
-  gsize length = 0;
-  if (g_file_get_contents(answers_file_.c_str(), &text, &length, nullptr)) {
-    answers_ = PermissionAnswers::parse(std::string_view(text, length));
-  }
+  if (auto text = read_private_file(answers_file_)) answers_ = PermissionAnswers::parse(*text);
 }
 
 PermissionRequests::~PermissionRequests() {
@@ -210,13 +207,8 @@ void PermissionRequests::ask(View& view, WebKitPermissionRequest* request,
 
 void PermissionRequests::answer(const std::string& origin, PermissionAnswer answer) {
   answers_.remember(kNotifications, origin, answer);
-  const std::string text = answers_.serialize();
-  g_autoptr(GError) error = nullptr;
-  if (!g_file_set_contents_full(answers_file_.c_str(), text.data(),
-                                static_cast<gssize>(text.size()), G_FILE_SET_CONTENTS_CONSISTENT,
-                                0600, &error)) {
-    g_message("cannot remember the permission answer: %s", error->message);
-  }
+  auto written = write_private_file(answers_file_, answers_.serialize());
+  if (!written) g_message("cannot remember the permission answer: %s", written.error().c_str());
   auto open = open_questions_.find(origin);
   if (open == open_questions_.end()) return;
   for (auto& request : open->second->requests) {

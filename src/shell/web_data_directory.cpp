@@ -39,4 +39,21 @@ base::Expected<base::Ok, std::string> ensure_private_directory(const std::string
   return base::Ok{};
 }
 
+std::optional<std::string> read_private_file(const std::string& path) {
+  g_autofree char* text = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &text, &length, nullptr)) return std::nullopt;
+  return std::string(text, length);
+}
+
+base::Expected<base::Ok, std::string> write_private_file(const std::string& path,
+                                                         std::string_view text) {
+  g_autoptr(GError) error = nullptr;
+  if (!g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
+                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error)) {
+    return base::Unexpected(std::string(error->message));
+  }
+  return base::Ok{};
+}
+
 }  // namespace shell
