@@ -218,6 +218,7 @@ int Application::run(SetupHook setup) {
   std::string argv0 = program_name_;
   char* argv[] = {argv0.data(), nullptr};
   g_application_run(G_APPLICATION(gtk_app_.get()), 1, argv);
+  end_downloads();
   loop_->stop_accepting();
   loop_->cleanup_before_exit();
   return loop_->exit_status();

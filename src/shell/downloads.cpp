@@ -10,9 +10,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "shell/core/download_name.h"
 #include "shell/download_notice.h"
+#include "shell/gobject_ptr.h"
 #include "shell/translation.h"
 
 namespace shell {
@@ -21,6 +23,8 @@ namespace {
 constexpr char kAreaKey[] = "shell-download-notice-area";
 constexpr char kStateKey[] = "shell-download";
 constexpr int kMaxNumber = 9999;
+// How long the end of the application waits for cancelled downloads.
+constexpr gint64 kEndWaitMicroseconds = gint64{2} * G_USEC_PER_SEC;
 
 class Download;
 
@@ -88,6 +92,9 @@ class Download {
   }
   Download(const Download&) = delete;
   Download& operator=(const Download&) = delete;
+
+  WebKitDownload* download() const { return download_; }
+  const std::string& temporary() const { return temporary_; }
 
   void decide_destination(const char* suggested) {
     folder_ = download_folder();
@@ -268,6 +275,34 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 void save_downloads(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+void end_downloads() {
+  std::vector<std::string> files;
+  std::vector<GObjectPtr<WebKitDownload>> downloads;
+  for (Download* running_download : running()) {
+    if (running_download->temporary().empty()) continue;
+    files.push_back(running_download->temporary());
+    // The engine writes beside the destination first, under this suffix.
+    files.push_back(running_download->temporary() + ".wkdownload");
+    downloads.emplace_back(GObjectPtr<WebKitDownload>(
+        static_cast<WebKitDownload*>(g_object_ref(running_download->download()))));
+  }
+  if (downloads.empty()) return;
+  for (const auto& download : downloads) webkit_download_cancel(download.get());
+  // The network process lets go of the files a moment after the cancellation
+  // is reported; the application ending first would leave them behind.
+  const auto left = [&files] {
+    for (const std::string& file : files) {
+      if (g_file_test(file.c_str(), G_FILE_TEST_EXISTS)) return true;
+    }
+    return false;
+  };
+  const gint64 deadline = g_get_monotonic_time() + kEndWaitMicroseconds;
+  while (left() && g_get_monotonic_time() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10000);
+  }
+  for (const std::string& file : files) g_unlink(file.c_str());
 }
 
 void show_downloads_in(WebKitWebView* view, GtkWidget* area) {

@@ -20,4 +20,9 @@ void save_downloads(WebKitWebContext* context);
 // and attachment responses in it are downloaded rather than shown.
 void show_downloads_in(WebKitWebView* view, GtkWidget* area);
 
+// When the application ends: cancels the downloads still running and waits,
+// a little at most, for the engine to let go of their files, then removes
+// what is left of them. Main thread, once the main loop has ended.
+void end_downloads();
+
 }  // namespace shell

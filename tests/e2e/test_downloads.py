@@ -115,8 +115,11 @@ def test(e2e):
     assert a11y.press(e2e, bus, app, "Cancel")
     e2e.wait(lambda: "The download was cancelled." in names(e2e, bus, app, "label"), 20,
              "the cancellation in the notice")
-    assert sorted(p.name for p in downloads.iterdir()) == [
-        "hello.txt", "notes.txt", "report (1).csv", "report.csv"], list(downloads.iterdir())
+    # The engine's network process lets go of its part of the file a moment
+    # after the cancellation is reported; then nothing of it may be left.
+    kept = ["hello.txt", "notes.txt", "report (1).csv", "report.csv"]
+    e2e.wait(lambda: sorted(p.name for p in downloads.iterdir()) == kept, 10,
+             "nothing of the cancelled download to be left")
 
     # Dismissed notices go; the page is whole again.
     while a11y.press(e2e, bus, app, "Dismiss"):
