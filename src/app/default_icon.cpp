@@ -1,6 +1,6 @@
 #include "app/default_icon.h"
 
-#include "shell/resource_bundle.h"
+#include "shell/support/resource_bundle.h"
 
 extern "C" {
 #include "orvik_app_files.h"

@@ -1,6 +1,6 @@
 #include "app/embedded_content.h"
 
-#include "shell/embedded_asset.h"
+#include "shell/support/embedded_asset.h"
 
 extern "C" {
 #include "orvik_app_files.h"

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "shell/stack_thread.h"
+#include "base/stack_thread.h"
 
 namespace orvik::app {
 namespace {
@@ -12,7 +12,7 @@ constexpr std::size_t kSettingsStackBytes = std::size_t{8} * 1024 * 1024;
 }  // namespace
 
 base::Expected<shell::Settings, int> build_settings_on_own_thread(shell::Settings (*build)()) {
-  return shell::run_on_stack(kSettingsStackBytes, build);
+  return base::run_on_stack(kSettingsStackBytes, build);
 }
 
 }  // namespace orvik::app

@@ -4,7 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/target_page.h"
-#include "shell/fatal_report.h"
+#include "shell/support/fatal_report.h"
 #include "update/installer_signature.h"
 #include "update/update_slot.h"
 

@@ -11,7 +11,7 @@
 #include "base/system_error.h"
 #include "commands/command_table.h"
 #include "shell/application.h"
-#include "shell/fatal_report.h"
+#include "shell/support/fatal_report.h"
 
 namespace orvik::app {
 

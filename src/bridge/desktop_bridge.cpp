@@ -1,6 +1,6 @@
 #include "bridge/desktop_bridge.h"
 
-#include "shell/resource_bundle.h"
+#include "shell/support/resource_bundle.h"
 
 extern "C" {
 #include "orvik_bridge_scripts.h"

@@ -5,22 +5,23 @@
 #include <utility>
 #include <variant>
 
-#include "shell/desktop_services.h"
-#include "shell/downloads.h"
-#include "shell/fatal_report.h"
-#include "shell/ipc.h"
-#include "shell/keyboard_shortcuts.h"
-#include "shell/load_failure_page.h"
-#include "shell/load_failure_recovery.h"
+#include "shell/browsing/downloads.h"
+#include "shell/browsing/keyboard_shortcuts.h"
+#include "shell/browsing/new_window_handoff.h"
+#include "shell/browsing/permission_requests.h"
+#include "shell/desktop/desktop_services.h"
+#include "shell/desktop/sandbox_check.h"
+#include "shell/ipc/transport.h"
 #include "shell/local_content_scheme.h"
-#include "shell/new_window_handoff.h"
-#include "shell/permission_requests.h"
+#include "shell/recovery/load_failure_page.h"
+#include "shell/recovery/load_failure_recovery.h"
+#include "shell/recovery/web_process_recovery.h"
 #include "shell/run_loop.h"
-#include "shell/sandbox_check.h"
 #include "shell/shell_app_handle.h"
-#include "shell/translation.h"
+#include "shell/support/fatal_report.h"
+#include "shell/support/private_file.h"
+#include "shell/support/translation.h"
 #include "shell/web_data_directory.h"
-#include "shell/web_process_recovery.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -90,10 +91,7 @@ base::Expected<std::unique_ptr<Application>, Application::BuildError> Applicatio
   IpcConfig ipc;
   ipc.policy = &settings.policy;
   ipc.handler = std::move(handler);
-  ipc.identity = &settings.identity;
-  ipc.data_dir = app->data_dir_;
-  // The web view keeps its caches in its data directory too (web_context()).
-  ipc.cache_dir = ipc.data_dir;
+  ipc.builtins = {.identity = &settings.identity, .data_dir = app->data_dir_};
   ipc.state = &app->state_;
   ipc.app = app->handle_;
   ipc.local_scheme = std::string(kLocalContentScheme);

@@ -14,7 +14,7 @@
 #include "shell/core/invocation.h"
 #include "shell/core/settings.h"
 #include "shell/core/shared_state.h"
-#include "shell/gobject_ptr.h"
+#include "shell/support/gobject_ptr.h"
 #include "shell/window_options.h"
 
 namespace shell {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/main_thread.h"
+#include "shell/support/main_thread.h"
 
 namespace shell {
 

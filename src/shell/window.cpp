@@ -1,7 +1,7 @@
 #include "shell/window.h"
 
-#include "shell/desktop_app_id.h"
-#include "shell/download_notice.h"
+#include "shell/browsing/download_notice.h"
+#include "shell/desktop/desktop_app_id.h"
 
 namespace shell {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/embedded_content.h"
 #include "app/identity.h"
 #include "app/main_window.h"
-#include "shell/embedded_asset.h"
+#include "shell/support/embedded_asset.h"
 
 namespace {
 

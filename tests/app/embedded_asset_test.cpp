@@ -1,6 +1,6 @@
 // Decompressing embedded files: only one whole Brotli stream is accepted.
 
-#include "shell/embedded_asset.h"
+#include "shell/support/embedded_asset.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Desktop-service addresses: parsing, the bounded probe against real local
 // sockets, and what the start-up step leaves out of the environment.
 
-#include "shell/desktop_services.h"
+#include "shell/desktop/desktop_services.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -21,8 +21,8 @@
 #include "../support/scoped_env.h"
 #include "../support/temp_dir.h"
 #include "base/unique_fd.h"
-#include "shell/bus_probe.h"
 #include "shell/core/bus_address.h"
+#include "shell/desktop/bus_probe.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/ipc.h"
+#include "shell/ipc/transport.h"
 
 namespace shell {
 namespace {
@@ -101,7 +101,7 @@ TEST(IpcTransport, PageSeesOutcomesEventsAndRefusals) {
 
   IpcConfig config;
   config.policy = &policy;
-  config.identity = &identity;
+  config.builtins.identity = &identity;
   config.state = &state;
   config.local_scheme = "test";
   config.handler = [&](Invocation& request, CommandContext&, Responder& responder) {

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "shell/load_failure_cause.h"
-#include "shell/load_failure_page.h"
+#include "shell/recovery/load_failure_cause.h"
+#include "shell/recovery/load_failure_page.h"
 
 namespace shell {
 namespace {

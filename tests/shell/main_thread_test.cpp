@@ -1,7 +1,7 @@
 // Back to the main thread: tasks and events posted by workers run there, in
 // the order they were posted across threads, and an event a worker sends
 // before its answer reaches the page before that answer.
-#include "shell/main_thread.h"
+#include "shell/support/main_thread.h"
 
 #include <gtest/gtest.h>
 

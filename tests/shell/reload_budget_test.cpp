@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/web_process_recovery.h"
+#include "shell/recovery/web_process_recovery.h"
 
 namespace shell {
 namespace {

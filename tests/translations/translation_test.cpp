@@ -1,7 +1,7 @@
 // The shell's texts through the compiled catalogues of the build tree, as the
 // program finds them in its own locale folder.
 
-#include "shell/translation.h"
+#include "shell/support/translation.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,14 @@
 #include <array>
 
 #include "shell/builtins/builtin_context.h"
-#include "shell/ipc.h"
 
 namespace shell {
 namespace {
 
 template <std::string Identity::*Field>
 Outcome identity_field(const Invocation&, BuiltinContext& context) {
-  if (context.config.identity == nullptr) return base::Unexpected(std::string("no identity"));
-  return Json(context.config.identity->*Field);
+  if (context.environment.identity == nullptr) return base::Unexpected(std::string("no identity"));
+  return Json(context.environment.identity->*Field);
 }
 
 constexpr auto kHandlers = std::to_array<BuiltinHandler>({

@@ -1,23 +1,32 @@
 #pragma once
 // What a built-in operation works on: the web view that carried the request
-// (and through it its window), the shell's configuration and its events.
+// (and through it its window), the application's identity and folders, and
+// the shell's events.
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "shell/core/invocation.h"
 #include "shell/core/ipc_event_hub.h"
+#include "shell/core/settings.h"
 
 namespace shell {
 
-struct IpcConfig;
+// What the application tells its built-ins about itself.
+struct BuiltinEnvironment {
+  const Identity* identity = nullptr;  // for app.name and friends
+  // The web view's data directory, which holds its caches too: the answer to
+  // both the data and the cache query.
+  std::string data_dir;
+};
 
 struct BuiltinContext {
   WebKitWebView* view;
-  const IpcConfig& config;
+  const BuiltinEnvironment& environment;
   EventHub& events;
   // Sends an event to every document that listens for it.
   std::function<void(std::string_view event, const Json& payload)> broadcast;

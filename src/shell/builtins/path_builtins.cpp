@@ -4,7 +4,6 @@
 #include <array>
 
 #include "shell/builtins/builtin_context.h"
-#include "shell/ipc.h"
 
 namespace shell {
 namespace {
@@ -15,11 +14,11 @@ Outcome directory(const std::string& path, const char* what) {
 }
 
 Outcome data_dir(const Invocation&, BuiltinContext& context) {
-  return directory(context.config.data_dir, "data");
+  return directory(context.environment.data_dir, "data");
 }
 
 Outcome cache_dir(const Invocation&, BuiltinContext& context) {
-  return directory(context.config.cache_dir, "cache");
+  return directory(context.environment.data_dir, "cache");
 }
 
 Outcome temp_dir(const Invocation&, BuiltinContext&) {
