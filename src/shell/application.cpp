@@ -11,8 +11,10 @@
 #include "shell/browsing/permission_requests.h"
 #include "shell/desktop/desktop_services.h"
 #include "shell/desktop/sandbox_check.h"
+#include "shell/ipc/navigation_guard.h"
 #include "shell/ipc/transport.h"
 #include "shell/local_content_scheme.h"
+#include "shell/policy_decisions.h"
 #include "shell/recovery/load_failure_page.h"
 #include "shell/recovery/load_failure_recovery.h"
 #include "shell/recovery/web_process_recovery.h"
@@ -174,8 +176,14 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
   g_autofree char* zoom_file = g_build_filename(data_dir_.c_str(), "zoom", nullptr);
   add_keyboard_shortcuts(window.window, window.view, zoom_file);
   recover_web_process_crashes(window.view, url);
-  recover_load_failures(window.view, window.window, settings_.load_failure,
-                        settings_.identity.name);
+  PolicyDecider load_failures = recover_load_failures(
+      window.view, window.window, settings_.load_failure, settings_.identity.name);
+  // Every policy decision of the view, in this order; the first part that
+  // takes one ends it. The request scheme is never a document; the shell's
+  // own page is opened only by the shell; new windows go to the desktop;
+  // attachments are saved.
+  take_policy_decisions(window.view, {refuse_request_scheme_navigation, std::move(load_failures),
+                                      hand_new_window_to_desktop, save_attachments});
   webkit_web_view_load_uri(window.view, url.c_str());
   return base::Ok{};
 }

@@ -253,25 +253,23 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
                    state);
 }
 
-// A response the server marks as an attachment is meant to be saved, even
-// when the engine could show its type (an exported CSV report).
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+}  // namespace
+
+bool save_attachments(WebKitWebView*, WebKitPolicyDecision* decision,
+                      WebKitPolicyDecisionType type) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return false;
   WebKitURIResponse* response =
       webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-  if (headers == nullptr) return FALSE;
+  if (headers == nullptr) return false;
   g_autofree char* disposition = nullptr;
   if (!soup_message_headers_get_content_disposition(headers, &disposition, nullptr) ||
       g_ascii_strcasecmp(disposition, "attachment") != 0) {
-    return FALSE;
+    return false;
   }
   webkit_policy_decision_download(decision);
-  return TRUE;
+  return true;
 }
-
-}  // namespace
 
 void save_downloads(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
@@ -307,7 +305,6 @@ void end_downloads() {
 
 void show_downloads_in(WebKitWebView* view, GtkWidget* area) {
   g_object_set_data(G_OBJECT(view), kAreaKey, area);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 }
 
 }  // namespace shell

@@ -11,14 +11,21 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "shell/support/policy_decider.h"
+
 namespace shell {
 
 // Saves every download of `context` so.
 void save_downloads(WebKitWebContext* context);
 
-// Downloads of `view` show their notices in `area` (new_download_notice_area),
-// and attachment responses in it are downloaded rather than shown.
+// Downloads of `view` show their notices in `area` (new_download_notice_area).
 void show_downloads_in(WebKitWebView* view, GtkWidget* area);
+
+// A policy decider: a response the server marks as an attachment is meant to
+// be saved, even when the engine could show its type (an exported CSV
+// report), so it is downloaded rather than shown.
+bool save_attachments(WebKitWebView* view, WebKitPolicyDecision* decision,
+                      WebKitPolicyDecisionType type);
 
 // When the application ends: cancels the downloads still running and waits,
 // a little at most, for the engine to let go of their files, then removes

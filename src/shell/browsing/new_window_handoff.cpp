@@ -25,16 +25,6 @@ void hand_over(WebKitWebView* view, WebKitNavigationAction* action) {
                          });
 }
 
-// A link with a target: decided here, so no new view is ever asked for.
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
-  hand_over(view, webkit_navigation_policy_decision_get_navigation_action(
-                      WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
-}
-
 // window.open asks for a view directly; none is given.
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
   hand_over(view, action);
@@ -78,8 +68,16 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
 
 }  // namespace
 
+// A link with a target: decided here, so no new view is ever asked for.
+bool hand_new_window_to_desktop(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                WebKitPolicyDecisionType type) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return false;
+  hand_over(view, navigation_action_of(decision, type));
+  webkit_policy_decision_ignore(decision);
+  return true;
+}
+
 void hand_new_windows_to_desktop(WebKitWebView* view) {
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 }

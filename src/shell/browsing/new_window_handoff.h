@@ -8,8 +8,16 @@
 
 #include <webkit2/webkit2.h>
 
+#include "shell/support/policy_decider.h"
+
 namespace shell {
 
+// Answers the view's requests for a view of its own (window.open) and mends
+// its context menu.
 void hand_new_windows_to_desktop(WebKitWebView* view);
+
+// A policy decider: takes every new-window decision.
+bool hand_new_window_to_desktop(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                WebKitPolicyDecisionType type);
 
 }  // namespace shell

@@ -15,24 +15,16 @@ bool is_request_scheme(const char* uri) {
   return g_ascii_strncasecmp(uri, prefix.c_str(), prefix.size()) == 0;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    return FALSE;
-  }
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  if (!is_request_scheme(webkit_uri_request_get_uri(request))) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
-}
-
 }  // namespace
 
-void refuse_navigations_into_request_scheme(WebKitWebView* view) {
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+bool refuse_request_scheme_navigation(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type) {
+  WebKitNavigationAction* action = navigation_action_of(decision, type);
+  if (action == nullptr) return false;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  if (!is_request_scheme(webkit_uri_request_get_uri(request))) return false;
+  webkit_policy_decision_ignore(decision);
+  return true;
 }
 
 }  // namespace shell

@@ -12,7 +12,6 @@
 #include "shell/core/ipc_request_target.h"
 #include "shell/core/json_payload.h"
 #include "shell/core/request_router.h"
-#include "shell/ipc/navigation_guard.h"
 #include "shell/ipc/page_interface_script.h"
 #include "shell/support/main_thread.h"
 
@@ -269,7 +268,6 @@ std::string Ipc::page_interface_script() const { return std::string(page_interfa
 
 void Ipc::attach(WebKitWebView* view, std::string window_label, std::string webview_label) {
   if (impl_->views.contains(view)) return;
-  refuse_navigations_into_request_scheme(view);
   const gulong handler =
       g_signal_connect(view, "load-changed", G_CALLBACK(Impl::on_load_changed), impl_.get());
   g_object_weak_ref(G_OBJECT(view), Impl::on_view_gone, impl_.get());

@@ -1,6 +1,7 @@
 #include "shell/recovery/load_failure_recovery.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "shell/core/retry_backoff.h"
 #include "shell/recovery/load_failure_cause.h"
 #include "shell/recovery/load_failure_page.h"
+#include "shell/support/object_state.h"
 
 namespace shell {
 namespace {
@@ -33,8 +35,6 @@ class LoadFailureRecovery {
     g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
-    g_signal_connect(view_, "destroy", G_CALLBACK(on_view_destroyed), this);
     g_signal_connect(window_, "map-event", G_CALLBACK(on_window_shown_changed), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_shown_changed), this);
     g_signal_connect(monitor_, "network-changed", G_CALLBACK(on_network_changed), this);
@@ -54,6 +54,28 @@ class LoadFailureRecovery {
 
   LoadFailureRecovery(const LoadFailureRecovery&) = delete;
   LoadFailureRecovery& operator=(const LoadFailureRecovery&) = delete;
+
+  // Takes navigations and new windows into the shell's page: only the one the
+  // shell itself is opening goes on.
+  bool decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    WebKitNavigationAction* action = navigation_action_of(decision, type);
+    if (action == nullptr) return false;
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri == nullptr || !is_load_failure_page(uri)) return false;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !opening_.empty() &&
+        opening_ == uri) {
+      opening_.clear();
+      return false;
+    }
+    webkit_policy_decision_ignore(decision);
+    // Reloading the shell's page (F5) means what its button says.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD) {
+      cancel_timer();
+      retry();
+    }
+    return true;
+  }
 
  private:
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
@@ -93,36 +115,6 @@ class LoadFailureRecovery {
 
   // Only the shell opens its page, and only at the address it has just made:
   // not the page's own history, not a link or a script of any page.
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer data) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-      return FALSE;
-    }
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri == nullptr || !is_load_failure_page(uri)) return FALSE;
-    auto* self = static_cast<LoadFailureRecovery*>(data);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !self->opening_.empty() &&
-        self->opening_ == uri) {
-      self->opening_.clear();
-      return FALSE;
-    }
-    webkit_policy_decision_ignore(decision);
-    // Reloading the shell's page (F5) means what its button says.
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD) {
-      self->cancel_timer();
-      self->retry();
-    }
-    return TRUE;
-  }
-
-  static void on_view_destroyed(GtkWidget*, gpointer data) {
-    delete static_cast<LoadFailureRecovery*>(data);
-  }
-
   // The window's state is settled only once its event has been handled, so
   // it is read from an idle turn of the loop.
   static gboolean on_window_shown_changed(GtkWidget*, GdkEvent*, gpointer data) {
@@ -228,9 +220,12 @@ class LoadFailureRecovery {
 
 }  // namespace
 
-void recover_load_failures(WebKitWebView* view, GtkWindow* window, const LoadFailurePage& page,
-                           std::string fallback_title) {
-  new LoadFailureRecovery(view, window, page, std::move(fallback_title));  // ends with the view
+PolicyDecider recover_load_failures(WebKitWebView* view, GtkWindow* window,
+                                    const LoadFailurePage& page, std::string fallback_title) {
+  auto& recovery = own_with(
+      view, std::make_unique<LoadFailureRecovery>(view, window, page, std::move(fallback_title)));
+  return [&recovery](WebKitWebView*, WebKitPolicyDecision* decision,
+                     WebKitPolicyDecisionType type) { return recovery.decide(decision, type); };
 }
 
 }  // namespace shell

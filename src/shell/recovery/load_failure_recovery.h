@@ -12,13 +12,16 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/core/settings.h"
+#include "shell/support/policy_decider.h"
 
 namespace shell {
 
 // Watches the main-frame loads of `view`, the top-level web view of `window`,
 // for as long as the view lasts. `page` has the product's words for the
-// shell's page; `fallback_title` heads it where `page` names no title.
-void recover_load_failures(WebKitWebView* view, GtkWindow* window, const LoadFailurePage& page,
-                           std::string fallback_title);
+// shell's page; `fallback_title` heads it where `page` names no title. The
+// policy decider it answers keeps the shell's page out of navigations and
+// new windows but for the one the shell opens, and lasts as long as the view.
+PolicyDecider recover_load_failures(WebKitWebView* view, GtkWindow* window,
+                                    const LoadFailurePage& page, std::string fallback_title);
 
 }  // namespace shell
