@@ -1,6 +1,9 @@
 #include "shell/recovery/web_process_recovery.h"
 
+#include <memory>
 #include <utility>
+
+#include "shell/support/object_state.h"
 
 namespace shell {
 namespace {
@@ -16,10 +19,9 @@ const char* reason_text(WebKitWebProcessTerminationReason reason) {
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                               gpointer data) {
+                               Recovery* recovery) {
   // Ended on purpose by the program itself: nothing to recover.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  auto* recovery = static_cast<Recovery*>(data);
   bool reload = false;
   try {
     reload = recovery->budget.take(ReloadBudget::Clock::now());
@@ -45,10 +47,10 @@ bool ReloadBudget::take(Clock::time_point now) {
 }
 
 void recover_web_process_crashes(WebKitWebView* view, std::string target) {
-  g_signal_connect_data(
-      view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
-      new Recovery{.target = std::move(target)},
-      [](gpointer data, GClosure*) { delete static_cast<Recovery*>(data); }, GConnectFlags{});
+  auto& recovery =
+      own_with(view, std::make_unique<Recovery>(Recovery{.target = std::move(target)}));
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   &recovery);
 }
 
 }  // namespace shell
