@@ -39,7 +39,7 @@ add_custom_target(orvik_translations ALL DEPENDS ${_orvik_catalogues})
 # untranslated, which the translations_complete test reports). Not part of the build: translators run it.
 if(XGETTEXT_EXECUTABLE AND MSGMERGE_EXECUTABLE)
   add_custom_target(update-po
-    COMMAND ${XGETTEXT_EXECUTABLE} --from-code=UTF-8 --language=C++ --keyword=tr
+    COMMAND ${XGETTEXT_EXECUTABLE} --from-code=UTF-8 --language=C++ --keyword=tr --keyword=tr_plural:1,2
             --add-comments=TRANSLATORS: --package-name=${ORVIK_TEXT_DOMAIN}
             --msgid-bugs-address=packages@orvik.test --add-location=file
             --directory=${PROJECT_SOURCE_DIR} --files-from=${_orvik_po_dir}/POTFILES

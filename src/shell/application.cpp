@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "shell/browsing/downloads.h"
+#include "shell/browsing/find_bar.h"
 #include "shell/browsing/keyboard_shortcuts.h"
 #include "shell/browsing/new_window_handoff.h"
 #include "shell/browsing/permission_requests.h"
@@ -173,8 +174,11 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
   hand_new_windows_to_desktop(window.view);
   show_downloads_in(window.view, window.notices);
   permissions_->serve(window.view, window.window, options.label);
+  FindBar& find_bar = new_find_bar(window.view);
+  gtk_box_pack_start(window.bars, find_bar_widget(find_bar), FALSE, FALSE, 0);
+  gtk_widget_show_all(find_bar_widget(find_bar));
   g_autofree char* zoom_file = g_build_filename(data_dir_.c_str(), "zoom", nullptr);
-  add_keyboard_shortcuts(window.window, window.view, zoom_file);
+  add_keyboard_shortcuts(window.window, window.view, find_bar, zoom_file);
   recover_web_process_crashes(window.view, url);
   PolicyDecider load_failures = recover_load_failures(
       window.view, window.window, settings_.load_failure, settings_.identity.name);

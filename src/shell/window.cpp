@@ -50,11 +50,16 @@ WebViewWindow create_web_view_window(GtkApplication* app, WebKitWebContext* cont
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   GtkWidget* notices = new_download_notice_area();
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), notices);
-  gtk_container_add(GTK_CONTAINER(window), overlay);
+  // Bars the window shows on demand sit above the page, which keeps the rest.
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* bars = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), bars, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), overlay, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), column);
   gtk_application_add_window(app, window);
   use_desktop_app_id(window, app_id);
   gtk_widget_show_all(widget);
-  return WebViewWindow{window, view, notices};
+  return WebViewWindow{window, view, notices, GTK_BOX(bars)};
 }
 
 }  // namespace shell

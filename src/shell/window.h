@@ -16,6 +16,7 @@ struct WebViewWindow {
   GtkWindow* window;    // owned by the toolkit once shown
   WebKitWebView* view;  // owned by the window
   GtkWidget* notices;   // the area over the view's bottom for download notices
+  GtkBox* bars;         // above the view, for bars such as the find bar
 };
 
 // Creates and shows the window with its web view on `context`, with `scripts`

@@ -26,7 +26,7 @@ for path in sorted(listed):
 
 with tempfile.TemporaryDirectory() as scratch:
     template = Path(scratch) / "messages.pot"
-    subprocess.run(["xgettext", "--from-code=UTF-8", "--language=C++", "--keyword=tr",
+    subprocess.run(["xgettext", "--from-code=UTF-8", "--language=C++", "--keyword=tr", "--keyword=tr_plural:1,2",
                     f"--directory={source}", "--output", str(template),
                     *sorted(p for p in listed if (source / p).is_file())], check=True)
     languages = [line.strip() for line in (po / "LINGUAS").read_text().splitlines()

@@ -10,6 +10,7 @@ namespace {
 
 struct Shortcuts {
   WebKitWebView* view;
+  FindBar* find_bar;
   std::string zoom_file;
 };
 
@@ -94,6 +95,13 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     case GDK_KEY_KP_Insert:  // keypad 0 without Num Lock
       set_zoom(shortcuts, kDefaultZoom);
       return TRUE;
+    case GDK_KEY_f:
+      if (shift) return FALSE;
+      open_find_bar(*shortcuts.find_bar);
+      return TRUE;
+    case GDK_KEY_g:
+      find_again(*shortcuts.find_bar, shift);
+      return TRUE;
     case GDK_KEY_p:
       if (shift) return FALSE;
       {
@@ -108,8 +116,9 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
 
 }  // namespace
 
-void add_keyboard_shortcuts(GtkWindow* window, WebKitWebView* view, std::string zoom_file) {
-  auto* shortcuts = new Shortcuts{view, std::move(zoom_file)};
+void add_keyboard_shortcuts(GtkWindow* window, WebKitWebView* view, FindBar& find_bar,
+                            std::string zoom_file) {
+  auto* shortcuts = new Shortcuts{view, &find_bar, std::move(zoom_file)};
   webkit_web_view_set_zoom_level(view, remembered_zoom(shortcuts->zoom_file));
   // On the window, so the keys work wherever the focus is, before the page
   // sees them.

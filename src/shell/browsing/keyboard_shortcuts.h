@@ -2,7 +2,8 @@
 // The keys a desktop user expects of a window that shows web pages: F5 and
 // Ctrl+R reload, Ctrl+Shift+R (and Ctrl+F5, Shift+F5) reload past the cache,
 // Ctrl+plus / Ctrl+minus / Ctrl+0 zoom in, out and back, Ctrl+P prints through
-// the engine's print dialog. The zoom level is kept in `zoom_file` and set
+// the engine's print dialog, Ctrl+F finds in the page and Ctrl+G /
+// Ctrl+Shift+G go to its next / previous match. The zoom level is kept in `zoom_file` and set
 // again when the next window is created with the same file.
 
 #include <gtk/gtk.h>
@@ -10,8 +11,11 @@
 
 #include <string>
 
+#include "shell/browsing/find_bar.h"
+
 namespace shell {
 
-void add_keyboard_shortcuts(GtkWindow* window, WebKitWebView* view, std::string zoom_file);
+void add_keyboard_shortcuts(GtkWindow* window, WebKitWebView* view, FindBar& find_bar,
+                            std::string zoom_file);
 
 }  // namespace shell

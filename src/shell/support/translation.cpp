@@ -52,4 +52,10 @@ const char* tr(const char* msgid) {
   return g_dgettext(domain.c_str(), msgid);
 }
 
+const char* tr_plural(const char* msgid, const char* msgid_plural, unsigned long n) {
+  const std::string& domain = bound_domain();
+  if (domain.empty()) return n == 1 ? msgid : msgid_plural;
+  return g_dngettext(domain.c_str(), msgid, msgid_plural, n);
+}
+
 }  // namespace shell

@@ -24,4 +24,7 @@ void apply_text_direction();
 // `msgid` itself. The answer lives as long as the process.
 const char* tr(const char* msgid);
 
+// The same for a text that names a number `n`: the catalogue's form for it.
+const char* tr_plural(const char* msgid, const char* msgid_plural, unsigned long n);
+
 }  // namespace shell
