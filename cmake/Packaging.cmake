@@ -114,7 +114,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The outside programs the shell starts: spd-say for speech and xdg-open for a
 # downloaded .deb. Without them it still runs (speech answers "no tts backend"),
 # so a user may remove them, but a default installation brings them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher, xdg-utils")
+# Spelling dictionaries for the panel's two languages.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher, xdg-utils, hunspell-en-us, myspell-fa")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -19,6 +19,7 @@ packages=(
   weston mutter libwayland-dev wayland-protocols
   mmdebstrap
   speech-dispatcher espeak-ng
+  hunspell-en-us myspell-fa
   desktop-file-utils appstream lintian dpkg-dev file
   gettext locales
 )

@@ -22,6 +22,8 @@ shell::Settings build_app_settings() {
   settings.text_domain = std::string(build_settings::kTextDomain);
   // The panel may ask for desktop notifications; nothing else is asked for.
   settings.permissions.notifications = true;
+  // The panel is written in Persian and English, whatever the user's locale.
+  settings.spelling_languages = {"fa_IR", "en_US"};
   return settings;
 }
 

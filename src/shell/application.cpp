@@ -10,6 +10,7 @@
 #include "shell/browsing/keyboard_shortcuts.h"
 #include "shell/browsing/new_window_handoff.h"
 #include "shell/browsing/permission_requests.h"
+#include "shell/browsing/spell_checking.h"
 #include "shell/desktop/desktop_services.h"
 #include "shell/desktop/sandbox_check.h"
 #include "shell/ipc/navigation_guard.h"
@@ -135,6 +136,7 @@ base::Expected<WebKitWebContext*, std::string> Application::web_context() {
   web_context_.reset(webkit_web_context_new_with_website_data_manager(data));
   enable_web_process_sandbox(web_context_.get());  // before its first web process
   save_downloads(web_context_.get());
+  check_spelling(web_context_.get(), settings_.spelling_languages);
   g_autofree char* answers = g_build_filename(data_dir.c_str(), "permissions", nullptr);
   permissions_ = std::make_unique<PermissionRequests>(settings_.policy, settings_.permissions,
                                                       answers, std::string(kLocalContentScheme),

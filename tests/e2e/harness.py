@@ -584,6 +584,16 @@ class App:
                        check=True, timeout=TOOL_TIMEOUT)
 
 
+    def type(self, win, text):
+        """Focuses the window and types `text` as keys, any script."""
+        self._x11_only("type")
+        subprocess.run(["xdotool", "windowactivate", "--sync", str(win)], env=self.e2e.x_env,
+                       check=True, timeout=TOOL_TIMEOUT)
+        # xdotool reads the text in the locale's character set.
+        subprocess.run(["xdotool", "type", "--clearmodifiers", "--delay", "50", text],
+                       env={**self.e2e.x_env, "LC_ALL": "C.UTF-8"}, check=True,
+                       timeout=TOOL_TIMEOUT)
+
     def web_process(self):
         table = {pid: parent for pid, (parent, _) in processes().items()}
         for pid in table:

@@ -82,7 +82,8 @@ class ControlTest(ExtractedDeb):
              "Depends", "Recommends", "Section", "Priority", "Description"},
             "no Pre-Depends, Suggests, Conflicts, Provides or other relations")
         # The programs the shell starts, not libraries: wanted, but removable.
-        self.assertEqual(fields["Recommends"], "speech-dispatcher, xdg-utils")
+        self.assertEqual(fields["Recommends"],
+                         "speech-dispatcher, xdg-utils, hunspell-en-us, myspell-fa")
         arch = run("dpkg", "--print-architecture").strip()
         for key, want in [("Package", "orvik-pexa-web"), ("Version", "1.0.0"), ("Architecture", arch)]:
             self.assertEqual(fields[key], want, key)

@@ -48,6 +48,9 @@ struct Settings {
   std::string text_domain;
   LoadFailurePage load_failure;
   PermissionSettings permissions;
+  // Text fields are spell-checked in the languages of the user's locale and
+  // in these ("fa_IR", "en_US"), each where a dictionary is installed.
+  std::vector<std::string> spelling_languages;
 };
 
 }  // namespace shell
