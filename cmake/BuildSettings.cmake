@@ -34,6 +34,13 @@ if(NOT _under OR NOT ORVIK_PANEL_HOST STREQUAL _host OR NOT ORVIK_PRODUCT_DOMAIN
 endif()
 message(STATUS "Product domain: ${ORVIK_PRODUCT_DOMAIN}; panel host: ${ORVIK_PANEL_HOST}; panel address: '${ORVIK_PANEL_URL_EFFECTIVE}'")
 
+# ORVIK_DEVELOPER: a build for the people who write the panel, with the web
+# inspector and the pages' console on stderr. Never packaged.
+option(ORVIK_DEVELOPER "Developer build: web inspector and page console on stderr" OFF)
+if(ORVIK_DEVELOPER)
+  message(STATUS "Developer build: web inspector and page console on (ORVIK_DEVELOPER)")
+endif()
+
 # ORVIK_UPDATE_PUBLIC_KEY: empty (the default) starts installers unchecked;
 # otherwise the product's minisign public key, and only installers signed with
 # its secret key are started.

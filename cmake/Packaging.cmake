@@ -118,4 +118,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher, xdg-utils, hunspell-en-us, myspell-fa")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# A developer build opens the inspector and writes the pages' console out:
+# never a package. CPack reads this file when it runs, so every package target
+# refuses such a build.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_refuse_developer.cmake)
+if(ORVIK_DEVELOPER)
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+    "message(FATAL_ERROR \"this is a developer build (ORVIK_DEVELOPER=ON): packages are made only from release builds\")\n")
+else()
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "")
+endif()
 include(CPack)

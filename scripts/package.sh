@@ -12,7 +12,16 @@ cd "$(dirname "$0")/.."
 build_dir=${PACKAGE_BUILD_DIR:-build-package}
 jobs=${JOBS:-$(nproc)}
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF "$@"
+for option in "$@"; do
+  case "$option" in
+    -DORVIK_DEVELOPER=OFF|-DORVIK_DEVELOPER:BOOL=OFF) ;;
+    -DORVIK_DEVELOPER=*|-DORVIK_DEVELOPER:*)
+      echo "package.sh: packages are made only from release builds; drop $option (ORVIK_DEVELOPER)" >&2
+      exit 1 ;;
+  esac
+done
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF \
+  -DORVIK_DEVELOPER=OFF "$@"
 cmake --build "$build_dir" --target orvik-pexa-web -j "$jobs"
 # Old packages would otherwise sit next to the new ones and be mistaken for them.
 rm -f "$build_dir"/*.deb "$build_dir"/*.tar.gz

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_settings.h"
+#include "app/developer_build.h"
 #include "app/panel_address.h"
 #include "app/settings_thread.h"
 #include "app/setup_step.h"
@@ -16,7 +17,11 @@
 namespace orvik::app {
 
 void start(const char* program_name) {
-  auto built = build_settings_on_own_thread(build_app_settings);
+  auto built = build_settings_on_own_thread(+[] {
+    shell::Settings settings = build_app_settings();
+    settings.developer_tools = developer_build();
+    return settings;
+  });
   if (!built) {
     shell::report_fatal("unable to create thread with 8MiB stack",
                         base::system_error_text(built.error()));

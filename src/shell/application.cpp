@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "shell/browsing/developer_tools.h"
 #include "shell/browsing/downloads.h"
 #include "shell/browsing/find_bar.h"
 #include "shell/browsing/keyboard_shortcuts.h"
@@ -158,6 +159,8 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
     // own scripts run after it and may rely on it.
     scripts.push_back({ipc_->page_interface_script(), false});
   }
+  // Before the page's own scripts, so that their first messages are seen too.
+  if (settings_.developer_tools) scripts.push_back({console_forwarding_script(), false});
   scripts.insert(scripts.end(), options.init_scripts.begin(), options.init_scripts.end());
 
   std::string url = std::visit(
@@ -172,6 +175,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
 
   WebViewWindow window = create_web_view_window(gtk_app_.get(), *context, options, scripts,
                                                 settings_.identity.identifier);
+  if (settings_.developer_tools) open_developer_tools_to(window.view);
   ipc_->attach(window.view, options.label, options.label);
   hand_new_windows_to_desktop(window.view);
   show_downloads_in(window.view, window.notices);

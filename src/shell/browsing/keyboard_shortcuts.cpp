@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "shell/browsing/developer_tools.h"
 #include "shell/core/zoom_steps.h"
 #include "shell/support/private_file.h"
 
@@ -98,6 +99,10 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     case GDK_KEY_f:
       if (shift) return FALSE;
       open_find_bar(*shortcuts.find_bar);
+      return TRUE;
+    case GDK_KEY_i:
+      if (!shift) return FALSE;
+      show_inspector(view);
       return TRUE;
     case GDK_KEY_g:
       find_again(*shortcuts.find_bar, shift);

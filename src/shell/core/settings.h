@@ -51,6 +51,9 @@ struct Settings {
   // Text fields are spell-checked in the languages of the user's locale and
   // in these ("fa_IR", "en_US"), each where a dictionary is installed.
   std::vector<std::string> spelling_languages;
+  // The web inspector and the pages' console on standard error, for the
+  // people who write the pages; never in a release.
+  bool developer_tools = false;
 };
 
 }  // namespace shell
