@@ -6,6 +6,8 @@ pyatspi; the bus is the one that DBUS_SESSION_BUS_ADDRESS names.
                                     of the program's showing widgets
     a11y_tool.py PID press NAME     runs the first action of the showing push
                                     button called NAME; exit 1 when there is none
+    a11y_tool.py PID document       JSON list of {role, text} of the nodes in the
+                                    program's web documents, in document order
 """
 
 import json
@@ -36,6 +38,25 @@ def showing(node):
         stack.extend(node.getChildAtIndex(i) for i in reversed(range(node.childCount)))
 
 
+def descendants(node, depth=0):
+    # Every node, showing or not: a web document's nodes are not all marked so.
+    yield node
+    if depth > 80:
+        return
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            yield from descendants(child, depth + 1)
+
+
+def text_of(node):
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return node.name or ""
+
+
 def main():
     pid, command = int(sys.argv[1]), sys.argv[2]
     app = application(pid)
@@ -51,6 +72,14 @@ def main():
             except NotImplementedError:
                 extents = {}
             found.append({"role": node.getRoleName(), "name": node.name or "", **extents})
+        print(json.dumps(found))
+        return 0
+    if command == "document":
+        found = []
+        for document in descendants(app):
+            if document.getRole() == pyatspi.ROLE_DOCUMENT_WEB:
+                found.extend({"role": node.getRoleName(), "text": text_of(node)}
+                             for node in descendants(document))
         print(json.dumps(found))
         return 0
     if command == "press":
