@@ -15,6 +15,8 @@ import sys
 
 import pyatspi
 
+from accessibility_client import descendants, text_of
+
 
 def application(pid):
     desktop = pyatspi.Registry.getDesktop(0)
@@ -36,25 +38,6 @@ def showing(node):
             continue
         yield node
         stack.extend(node.getChildAtIndex(i) for i in reversed(range(node.childCount)))
-
-
-def descendants(node, depth=0):
-    # Every node, showing or not: a web document's nodes are not all marked so.
-    yield node
-    if depth > 80:
-        return
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is not None:
-            yield from descendants(child, depth + 1)
-
-
-def text_of(node):
-    try:
-        text = node.queryText()
-        return text.getText(0, text.characterCount)
-    except NotImplementedError:
-        return node.name or ""
 
 
 def main():

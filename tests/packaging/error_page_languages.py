@@ -36,4 +36,3 @@ def check(e2e, start):
                                  f"not {sorted(wanted)}\n{app.stderr_text()}") from None
         app.close(app.main_window())
         assert app.wait_exit(20) == 0, app.stderr_text()
-    e2e.set_resolvable(harness.PANEL_HOST, True)
