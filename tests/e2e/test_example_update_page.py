@@ -106,15 +106,20 @@ def check_progress(shown):
         statuses
 
 
-def test_unsigned_build(e2e, installer, started):
-    """No key, no signature on the server: the page installs all the same."""
-    app, win = open_page(e2e, "")
-    shown = press_update(e2e, app, win)
+def check_installed(e2e, app, shown, installer, started):
+    """The attempt ended with the installer started from the bytes served,
+    and the shell ended."""
     assert shown[-1]["status"] == STARTED_TEXT, shown[-1]
     check_progress(shown)
     assert e2e.wait(lambda: started.exists(), 10, "the installer to start")
     assert app.wait_exit(10) == 0, app.stderr_text()
     assert INSTALLED.read_bytes() == installer
+
+
+def test_unsigned_build(e2e, installer, started):
+    """No key, no signature on the server: the page installs all the same."""
+    app, win = open_page(e2e, "")
+    check_installed(e2e, app, press_update(e2e, app, win), installer, started)
     assert stat.S_IMODE(INSTALLED.stat().st_mode) == 0o755, oct(INSTALLED.stat().st_mode)
     asked = [r.path for r in e2e.requests if r.path.startswith(INSTALLER_PATH)]
     assert asked == [INSTALLER_PATH + ".minisig", INSTALLER_PATH], asked
@@ -138,12 +143,7 @@ def test_signed_build(e2e, installer, started, scratch):
 
     e2e.serve(INSTALLER_PATH + ".minisig", signature(installer, scratch),
               content_type="text/plain")
-    shown = press_update(e2e, app, win)
-    assert shown[-1]["status"] == STARTED_TEXT, shown[-1]
-    check_progress(shown)
-    assert e2e.wait(lambda: started.exists(), 10, "the signed installer to start")
-    assert app.wait_exit(10) == 0, app.stderr_text()
-    assert INSTALLED.read_bytes() == installer
+    check_installed(e2e, app, press_update(e2e, app, win), installer, started)
 
 
 def test(e2e):
