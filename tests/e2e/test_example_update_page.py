@@ -85,8 +85,12 @@ def press_update(e2e, app, win):
     app.click(win, *latest["button"])
     end = e2e.wait_for_report(lambda r: r["seq"] > latest["seq"] and (
         r["status"] == STARTED_TEXT or (r["status"].startswith(FAILED_TEXT) and r["ready"])), 60)
-    return sorted((r for r in e2e.reports if latest["seq"] < r["seq"] <= end["seq"]),
-                  key=lambda r: r["seq"])
+
+    def shown():
+        between = {r["seq"]: r for r in e2e.reports if latest["seq"] < r["seq"] <= end["seq"]}
+        return len(between) == end["seq"] - latest["seq"] and [between[n] for n in sorted(between)]
+    # The reports before the last one may still be on their way.
+    return e2e.wait(shown, 10, "every report of the attempt")
 
 
 def check_progress(shown):
