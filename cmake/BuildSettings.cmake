@@ -54,3 +54,27 @@ if(ORVIK_UPDATE_PUBLIC_KEY STREQUAL "")
 else()
   message(STATUS "Installers: started only with a signature by ${ORVIK_UPDATE_PUBLIC_KEY}")
 endif()
+
+# ORVIK_VERSION: the version of the program (app.version) and of its packages;
+# not set, the project's own (CMakeLists.txt). The packages write it the
+# Debian way (orvik_debian_version).
+include(${CMAKE_CURRENT_LIST_DIR}/Release.cmake)
+if(DEFINED ORVIK_VERSION)
+  set(ORVIK_VERSION_EFFECTIVE "${ORVIK_VERSION}")
+else()
+  set(ORVIK_VERSION_EFFECTIVE "${PROJECT_VERSION}")
+endif()
+orvik_check_version("${ORVIK_VERSION_EFFECTIVE}" ORVIK_VERSION)
+orvik_debian_version("${ORVIK_VERSION_EFFECTIVE}" ORVIK_PACKAGE_VERSION)
+
+set(ORVIK_PACKAGE_MAINTAINER "Orvik <packages@orvik.test>" CACHE STRING
+  "Maintainer of the packages, 'Name <address>'")
+orvik_check_maintainer("${ORVIK_PACKAGE_MAINTAINER}" ORVIK_PACKAGE_MAINTAINER)
+
+# The release's date and time: SOURCE_DATE_EPOCH when it is set (string(TIMESTAMP)
+# reads it), so that a rebuild of a release states the same; else the moment
+# of the configure step.
+string(TIMESTAMP ORVIK_RELEASE_DATE "%Y-%m-%d" UTC)
+string(TIMESTAMP ORVIK_RELEASE_TIME "%a, %d %b %Y %H:%M:%S +0000" UTC)
+message(STATUS "Version: ${ORVIK_VERSION_EFFECTIVE} (packages: ${ORVIK_PACKAGE_VERSION}, "
+  "released ${ORVIK_RELEASE_DATE}); maintainer: ${ORVIK_PACKAGE_MAINTAINER}")

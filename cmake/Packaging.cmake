@@ -8,9 +8,6 @@ set(ORVIK_APP_ID "io.orvik.desktop.pexa-web")
 set(ORVIK_PRODUCT_NAME "Orvik-pexa-web")
 set(ORVIK_AUTHORS "Orvik")
 set(ORVIK_DESCRIPTION "Orvik desktop standalone — pexa-web")
-set(ORVIK_MAINTAINER "Orvik <packages@orvik.test>")
-# Fixed rather than taken from the clock, so two builds of one version agree.
-set(ORVIK_RELEASE_DATE "2025-01-01")
 # GTK names the X11 window class after the program with its first letter
 # capitalised; the desktop entry states it so docks match the window to it.
 set(ORVIK_WM_CLASS "Orvik-pexa-web")
@@ -51,13 +48,14 @@ install(FILES "${_orvik_generated_dir}/${ORVIK_APP_ID}.metainfo.xml"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # Debian Policy (12.5, 12.7) wants every package to carry its copyright notice
 # and its changelog, the latter compressed with gzip -9n (-n: no timestamp, so
-# the package is the same from build to build).
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_orvik_packaging_dir}/changelog")
-execute_process(COMMAND gzip -9nc "${_orvik_packaging_dir}/changelog"
+# the package is the same from build to build). The changelog's entry names
+# the version, the maintainer and the release time of this build.
+configure_file("${_orvik_packaging_dir}/changelog.in" "${_orvik_generated_dir}/changelog" @ONLY)
+execute_process(COMMAND gzip -9nc "${_orvik_generated_dir}/changelog"
   OUTPUT_FILE "${_orvik_generated_dir}/changelog.gz"
   RESULT_VARIABLE _orvik_gzip_status)
 if(NOT _orvik_gzip_status EQUAL 0)
-  message(FATAL_ERROR "gzip failed on packaging/changelog: ${_orvik_gzip_status}")
+  message(FATAL_ERROR "gzip failed on the changelog: ${_orvik_gzip_status}")
 endif()
 install(FILES "${_orvik_packaging_dir}/copyright" "${_orvik_generated_dir}/changelog.gz"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${ORVIK_PROGRAM_NAME})
@@ -90,14 +88,14 @@ endforeach()
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_PACKAGE_NAME "${ORVIK_PROGRAM_NAME}")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VERSION "${ORVIK_PACKAGE_VERSION}")
 set(CPACK_PACKAGE_VENDOR "${ORVIK_AUTHORS}")
-set(CPACK_PACKAGE_CONTACT "${ORVIK_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${ORVIK_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ORVIK_DESCRIPTION}")
 # Without it CPack would paste its own generic template text into the package.
 set(CPACK_PACKAGE_DESCRIPTION
   "The pexa-web panel of the Orvik platform as a desktop application of its own,\nwith the desktop's text-to-speech and in-application updates.")
-set(CPACK_PACKAGE_FILE_NAME "${ORVIK_PROGRAM_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_PACKAGE_FILE_NAME "${ORVIK_PROGRAM_NAME}-${ORVIK_VERSION_EFFECTIVE}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 # include(CPack) leaves CPACK_PACKAGE_FILE_NAME set to the source package's name.
 set(ORVIK_TGZ_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}.tar.gz")
 set(CPACK_STRIP_FILES ON)
@@ -105,7 +103,11 @@ set(CPACK_THREADS 2)
 
 set(CPACK_DEBIAN_PACKAGE_NAME "${ORVIK_PROGRAM_NAME}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORVIK_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_VERSION "${ORVIK_PACKAGE_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORVIK_PACKAGE_MAINTAINER}")
+# The .deb installs under /usr (CPack's default for it); scripts/package.sh
+# builds the program for that prefix, so that the catalogue folder it has
+# compiled in is the one the .deb fills.
 set(CPACK_DEBIAN_PACKAGE_SECTION "web")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The only dependencies are the shared libraries the program links, as

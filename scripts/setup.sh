@@ -23,6 +23,9 @@ packages=(
   desktop-file-utils appstream lintian dpkg-dev file
   gettext locales
 )
+# npm, for the compiler of the type test below: Debian's package, unless the
+# Node.js already installed brings its own.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -46,6 +49,10 @@ if ! locale -a 2>/dev/null | grep -qx 'fa_IR\.utf8'; then
   fi
   $sudo locale-gen
 fi
+
+# The TypeScript compiler that checks the page interface's declaration, at
+# the version its lock file names, into tests/types/node_modules.
+npm ci --prefix tests/types --no-audit --no-fund --loglevel=error
 
 # The test build treats the project's own warnings as errors.
 werror=()

@@ -23,7 +23,7 @@ namespace {
 TEST(Identity, AgreesWithThePackages) {
   const shell::Identity id = orvik::app::build_app_settings().identity;
   EXPECT_EQ(id.identifier, ORVIK_TEST_APP_ID);
-  EXPECT_EQ(id.version, ORVIK_TEST_PROJECT_VERSION);
+  EXPECT_EQ(id.version, ORVIK_TEST_VERSION);
   EXPECT_EQ(id.name, "Orvik-pexa-web");
 }
 

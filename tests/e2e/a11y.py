@@ -40,3 +40,12 @@ def press(e2e, bus, app, name):
     """Presses the showing push button `name`; False when there is none."""
     return _run(e2e, bus, app.pid, "press", name).returncode == 0
 
+
+
+def document(e2e, bus, app):
+    """The texts of the program's web documents: [{role, text}], in document
+    order; empty while none is there yet."""
+    result = _run(e2e, bus, app.pid, "document")
+    if result.returncode != 0:
+        raise RuntimeError("a11y_tool failed: " + result.stderr)
+    return json.loads(result.stdout) or []

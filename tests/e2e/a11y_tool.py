@@ -6,12 +6,16 @@ pyatspi; the bus is the one that DBUS_SESSION_BUS_ADDRESS names.
                                     of the program's showing widgets
     a11y_tool.py PID press NAME     runs the first action of the showing push
                                     button called NAME; exit 1 when there is none
+    a11y_tool.py PID document       JSON list of {role, text} of the nodes in the
+                                    program's web documents, in document order
 """
 
 import json
 import sys
 
 import pyatspi
+
+from accessibility_client import descendants, text_of
 
 
 def application(pid):
@@ -51,6 +55,14 @@ def main():
             except NotImplementedError:
                 extents = {}
             found.append({"role": node.getRoleName(), "name": node.name or "", **extents})
+        print(json.dumps(found))
+        return 0
+    if command == "document":
+        found = []
+        for document in descendants(app):
+            if document.getRole() == pyatspi.ROLE_DOCUMENT_WEB:
+                found.extend({"role": node.getRoleName(), "text": text_of(node)}
+                             for node in descendants(document))
         print(json.dumps(found))
         return 0
     if command == "press":

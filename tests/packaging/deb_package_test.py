@@ -1,11 +1,16 @@
 """Checks the built .deb and tar.gz: control fields, control members, the file
-list with owners and modes, the icons and the desktop entry as a user gets them.
+list with owners and modes, the icons and the desktop entry as a user gets them,
+and the release they state (version, maintainer, date).
 
 Environment: ORVIK_DEB, ORVIK_TGZ (the packages), ORVIK_ICON_DIR (the source
-icons they were built from).
+icons they were built from), ORVIK_RELEASE_PACKAGE_VERSION,
+ORVIK_RELEASE_MAINTAINER and ORVIK_RELEASE_EPOCH (the release they were built
+as: its version as packages write it, its maintainer, its SOURCE_DATE_EPOCH).
 """
 
 import configparser
+import datetime
+import gzip
 import os
 import re
 import subprocess
@@ -20,6 +25,10 @@ PERSIAN_TITLE = "مرورگر و جست\u200cوجوی وب"
 DEB = Path(os.environ.get("ORVIK_DEB", ""))
 TGZ = Path(os.environ.get("ORVIK_TGZ", ""))
 ICON_DIR = Path(os.environ.get("ORVIK_ICON_DIR", ""))
+PACKAGE_VERSION = os.environ.get("ORVIK_RELEASE_PACKAGE_VERSION", "")
+MAINTAINER = os.environ.get("ORVIK_RELEASE_MAINTAINER", "")
+RELEASED = datetime.datetime.fromtimestamp(int(os.environ.get("ORVIK_RELEASE_EPOCH", "0")),
+                                           datetime.timezone.utc)
 
 FIXED_FILES = {
     "usr/bin/orvik-pexa-web",
@@ -85,11 +94,11 @@ class ControlTest(ExtractedDeb):
         self.assertEqual(fields["Recommends"],
                          "speech-dispatcher, xdg-utils, hunspell-en-us, myspell-fa")
         arch = run("dpkg", "--print-architecture").strip()
-        for key, want in [("Package", "orvik-pexa-web"), ("Version", "1.0.0"), ("Architecture", arch)]:
+        for key, want in [("Package", "orvik-pexa-web"), ("Version", PACKAGE_VERSION),
+                          ("Architecture", arch), ("Maintainer", MAINTAINER)]:
             self.assertEqual(fields[key], want, key)
         self.assertEqual(fields["Description"].split("\n")[0], "Orvik desktop standalone \u2014 pexa-web")
         self.assertGreater(len(fields["Description"].split("\n")), 1, "an extended description follows")
-        self.assertRegex(fields["Maintainer"], r"^Orvik <[^@<>\s]+@orvik\.test>$")
         self.assertTrue(fields["Section"])
 
     def test_control_members_are_only_control_and_md5sums(self):
@@ -157,11 +166,25 @@ class FileListTest(ExtractedDeb):
         self.assertTrue((self.root / "usr/bin" / program).is_file(), f"Exec={program} is in /usr/bin")
         self.assertTrue(group["Categories"].endswith(";"))
 
-    def test_metainfo_names_the_desktop_entry(self):
-        text = (self.root / f"usr/share/metainfo/{APP_ID}.metainfo.xml").read_text(encoding="utf-8")
+    def test_metainfo_names_the_desktop_entry_and_the_release(self):
+        metainfo = self.root / f"usr/share/metainfo/{APP_ID}.metainfo.xml"
+        text = metainfo.read_text(encoding="utf-8")
         self.assertIn(f"<id>{APP_ID}</id>", text)
         self.assertIn(f'<launchable type="desktop-id">{APP_ID}.desktop</launchable>', text)
-        self.assertIn('<release version="1.0.0"', text)
+        self.assertIn(f'<release version="{PACKAGE_VERSION}" date="{RELEASED:%Y-%m-%d}"/>', text)
+        run("appstreamcli", "validate", "--no-net", str(metainfo))
+
+    def test_changelog_entry_is_the_release(self):
+        # As dpkg's own parser reads it, which also rejects a malformed entry.
+        with tempfile.TemporaryDirectory() as tmp:
+            changelog = Path(tmp) / "changelog"
+            with gzip.open(self.root / "usr/share/doc/orvik-pexa-web/changelog.gz") as packed:
+                changelog.write_bytes(packed.read())
+            fields = {field: run("dpkg-parsechangelog", "-l", str(changelog), "-S", field).strip()
+                      for field in ("Source", "Version", "Maintainer", "Timestamp")}
+        self.assertEqual(fields, {"Source": "orvik-pexa-web", "Version": PACKAGE_VERSION,
+                                  "Maintainer": MAINTAINER,
+                                  "Timestamp": str(int(RELEASED.timestamp()))})
 
 
 class TarballTest(ExtractedDeb):

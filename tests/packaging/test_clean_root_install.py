@@ -1,15 +1,19 @@
 """The .deb installed as a user would: in a clean Debian 12 root made by
 mmdebstrap (variant apt, the host's own mirrors), `apt install ./<package>`
-with recommends on brings the libraries and the programs the shell starts.
+with recommends on brings the libraries and the programs the shell starts;
+the root also gets the Persian locale, as a Persian user's system has it.
 Then, in that root, the program of the desktop entry's Exec line starts under
 Xvfb: its window stands with the Persian title, the panel's `tts_available`
-finds spd-say, spd-say and xdg-open are on the path, and closing the window
-ends the program with status 0.
+finds spd-say, `app.version` answers the version the package was built with,
+spd-say and xdg-open are on the path, and closing the window ends the program
+with status 0. With the panel out of reach it shows the shell's page in
+Persian or English after the locale, so it finds the catalogues under /usr.
 
 Environment: ORVIK_DEB, ORVIK_E2E_DIR (the folder of harness.py),
 ORVIK_PANEL_URL (the panel address the package was built with),
-ORVIK_CLEAN_ROOT (where the root is made; removed afterwards),
-ORVIK_APT_CACHE (downloaded packages kept between runs; optional).
+ORVIK_RELEASE_VERSION (its version), ORVIK_CLEAN_ROOT (where the root is
+made; removed afterwards), ORVIK_APT_CACHE (downloaded packages kept between
+runs; optional).
 """
 
 import configparser
@@ -23,11 +27,13 @@ from urllib.parse import urlsplit
 
 sys.path.insert(0, os.environ["ORVIK_E2E_DIR"])
 import harness  # noqa: E402
+import error_page_languages  # noqa: E402
 
 APP_ID = "io.orvik.desktop.pexa-web"
 PANEL_URL = os.environ["ORVIK_PANEL_URL"]
 ROOT = Path(os.environ["ORVIK_CLEAN_ROOT"])
 DEB = Path(os.environ["ORVIK_DEB"])
+VERSION = os.environ["ORVIK_RELEASE_VERSION"]
 APT_CACHE = Path(os.environ.get("ORVIK_APT_CACHE") or Path(
     os.environ.get("XDG_CACHE_HOME") or Path.home() / ".cache") / "orvik-pexa-web" / "apt-archives")
 SOURCES = "/etc/apt/sources.list.d/debian.sources"
@@ -45,7 +51,8 @@ def make_root():
     sources = SOURCES if Path(SOURCES).exists() else "/etc/apt/sources.list"
     install = (f"cd /root && DEBIAN_FRONTEND=noninteractive apt install -y "
                f"-o APT::Install-Recommends=true -o APT::Keep-Downloaded-Packages=true "
-               f"./{DEB.name}")
+               f"./{shlex.quote(DEB.name)} locales "
+               f"&& echo 'fa_IR.UTF-8 UTF-8' > /etc/locale.gen && locale-gen")
     # In a mount namespace of its own, so that no mount of its hooks (/proc,
     # /dev) can outlive it, whatever way it ends.
     command = [
@@ -105,13 +112,13 @@ def bind_file(source, target):
 
 def enter_root():
     """What a desktop session gives the program, bound into the root: the
-    kernel file systems, the X socket, and the test's hosts and CA bundle."""
+    kernel file systems, the test's private /tmp (with the X socket and the
+    session and accessibility buses, at the addresses the test's side knows
+    them by), and the test's hosts and CA bundle."""
     mount("-t", "proc", "proc", str(ROOT / "proc"))
     mount("--rbind", "/dev", str(ROOT / "dev"))
     mount("--rbind", "/sys", str(ROOT / "sys"))
-    mount("-t", "tmpfs", "-o", "mode=1777", "tmpfs", str(ROOT / "tmp"))
-    (ROOT / "tmp/.X11-unix").mkdir()
-    mount("--bind", "/tmp/.X11-unix", str(ROOT / "tmp/.X11-unix"))
+    mount("--rbind", "/tmp", str(ROOT / "tmp"))
     bind_file("/etc/hosts", ROOT / "etc/hosts")
     bind_file(harness.SYSTEM_BUNDLE, ROOT / "etc/ssl/certs/ca-certificates.crt")
 
@@ -135,8 +142,13 @@ def test(e2e):
     # The harness starts whatever ORVIK_E2E_PROGRAM names; chroot runs the
     # Exec line's program inside the root and keeps its process id.
     os.environ["ORVIK_E2E_PROGRAM"] = shutil.which("chroot")
-    app = e2e.start(args=(str(ROOT), *exec_argv(entry)),
-                    env={"PATH": ROOT_PATH, "HOME": "/root", "XDG_DATA_HOME": "/root/.local/share"})
+
+    def start(env=None, unset=()):
+        return e2e.start(args=(str(ROOT), *exec_argv(entry)), unset=unset,
+                         env={"PATH": ROOT_PATH, "HOME": "/root",
+                              "XDG_DATA_HOME": "/root/.local/share", **(env or {})})
+
+    app = start()
     report = e2e.wait_for_report(lambda r: "loaded" in r, timeout=90)
     assert report["loaded"] == PANEL_URL, report
     assert Path(f"/proc/{app.pid}/exe").resolve() == (ROOT / "usr/bin" / exec_argv(entry)[0]).resolve()
@@ -145,9 +157,12 @@ def test(e2e):
     assert app.title_bytes(win).decode("utf-8") == TITLE == entry["Name[fa]"]
     assert app.app_id(win) == entry["StartupWMClass"], app.app_id(win)
     assert e2e.call("tts_available") == {"ok": True}, "spd-say is found in the installed root"
+    assert e2e.call("app.version") == {"ok": VERSION}
 
     app.close(win)
     assert app.wait_exit(20) == 0, app.stderr_text()
+
+    error_page_languages.check(e2e, start)
 
 
 if __name__ == "__main__":

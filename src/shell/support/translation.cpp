@@ -21,8 +21,13 @@ std::string translation_folder() {
   g_autofree char* program = g_file_read_link("/proc/self/exe", &error);
   if (program) {
     g_autofree char* folder = g_path_get_dirname(program);
-    g_autofree char* beside = g_build_filename(folder, "locale", nullptr);
-    if (g_file_test(beside, G_FILE_TEST_IS_DIR)) return beside;
+    // The build tree keeps them beside the program; an installed tree, wherever
+    // it was put (a tarball unpacked anywhere, a package under /usr), keeps
+    // them in share/locale beside the program's bin folder.
+    for (const char* relative : {"locale", "../share/locale"}) {
+      g_autofree char* candidate = g_canonicalize_filename(relative, folder);
+      if (g_file_test(candidate, G_FILE_TEST_IS_DIR)) return candidate;
+    }
   }
   return SHELL_INSTALLED_LOCALE_DIR;
 }

@@ -8,8 +8,9 @@
 namespace shell {
 
 // Where the catalogues are: the folder "locale" beside the running program when
-// there is one (the build tree), else the system's locale folder that the
-// package installs them into.
+// there is one (the build tree), else "../share/locale" from the program's
+// folder (an installed tree, wherever it lies), else the locale folder of the
+// installation prefix the program was built for.
 std::string translation_folder();
 
 // Binds `domain` to `folder`, with texts handed out in UTF-8, and makes it the
