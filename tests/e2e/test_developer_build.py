@@ -46,7 +46,15 @@ def test(e2e):
         e2e.wait(lambda: not menu_items(e2e, bus, app), 20, "the menu to close")
 
         # The inspector docks into the window, over a good part of its height.
-        before = app.pixels(win)
+        # What the window shows before is taken once it has settled (the menu
+        # gone, the page painted).
+        shots = [app.pixels(win)]
+
+        def settled():
+            shots.append(app.pixels(win))
+            return shots[-1] == shots[-2]
+        e2e.wait(settled, 20, "the window to settle", interval=0.5)
+        before = shots[-1]
         app.key(win, "ctrl+shift+i")
 
         def changed_rows():
