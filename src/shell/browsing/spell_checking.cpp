@@ -14,6 +14,7 @@ void check_spelling(WebKitWebContext* context, const std::vector<std::string>& a
   const std::vector<std::string> languages = spelling_languages(locale_names, also);
   if (languages.empty()) return;
   std::vector<const char*> list;
+  list.reserve(languages.size() + 1);
   for (const std::string& language : languages) list.push_back(language.c_str());
   list.push_back(nullptr);
   // The engine keeps those whose dictionary is installed, and checks nothing
