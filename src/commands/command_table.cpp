@@ -5,9 +5,9 @@
 
 #include "commands/arguments.h"
 #include "speech/speech_service.h"
-#include "update/download.h"
 #include "update/handoff.h"
 #include "update/installer_signature.h"
+#include "update/installer_transfer.h"
 #include "update/update_slot.h"
 
 namespace orvik::commands {

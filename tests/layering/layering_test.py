@@ -29,12 +29,12 @@ CASES = [
     ("src/shell/recovery/load_failure_page.cpp", "shell/support/resource_bundle.h", "shell/browsing/downloads.h"),
     ("src/shell/recovery/load_failure_page.cpp", "shell/support/resource_bundle.h", "shell/window.h"),
     ("src/shell/window.cpp", "shell/browsing/downloads.h", "commands/command_table.h"),
-    ("src/speech/spd_say.cpp", "base/child_process.h", "update/download.h"),
+    ("src/speech/spd_say.cpp", "base/child_process.h", "update/installer_transfer.h"),
     ("src/speech/spd_say.cpp", "base/child_process.h", "shell/core/app_handle.h"),
-    ("src/update/download.cpp", "shell/core/app_handle.h", "shell/window.h"),
-    ("src/update/download.cpp", "shell/core/app_handle.h", "speech/speech_service.h"),
-    ("src/commands/command_table.cpp", "update/download.h", "shell/application.h"),
-    ("src/commands/command_table.cpp", "update/download.h", "app/app_settings.h"),
+    ("src/update/installer_transfer.cpp", "shell/core/app_handle.h", "shell/window.h"),
+    ("src/update/installer_transfer.cpp", "shell/core/app_handle.h", "speech/speech_service.h"),
+    ("src/commands/command_table.cpp", "update/installer_transfer.h", "shell/application.h"),
+    ("src/commands/command_table.cpp", "update/installer_transfer.h", "app/app_settings.h"),
 ]
 
 

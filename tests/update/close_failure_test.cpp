@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "update/download.h"
+#include "update/installer_transfer.h"
 #include "update_test_support.h"
 
 namespace {

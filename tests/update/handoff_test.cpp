@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "minisign_keys.h"
-#include "update/download.h"
+#include "update/installer_transfer.h"
 #include "update_test_support.h"
 
 namespace orvik::update {

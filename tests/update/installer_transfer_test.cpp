@@ -1,4 +1,4 @@
-#include "update/download.h"
+#include "update/installer_transfer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,7 +21,7 @@ using testing::ScopedEnv;
 using testing::TempDir;
 using testing::write_file;
 
-class DownloadTest : public ::testing::Test {
+class InstallerTransferTest : public ::testing::Test {
  protected:
   fs::path update_dir() const { return temp_.path() / "orvik-update"; }
 
@@ -31,7 +31,7 @@ class DownloadTest : public ::testing::Test {
   RecordingAppHandle app_;
 };
 
-TEST_F(DownloadTest, StreamsChunksIntoTheCleanedFileWithProgress) {
+TEST_F(InstallerTransferTest, StreamsChunksIntoTheCleanedFileWithProgress) {
   base::Expected<std::string, std::string> path = begin(slot_, "../../x/Setup 1.2.AppImage", 6);
   ASSERT_TRUE(path.has_value()) << path.error();
   EXPECT_EQ(*path, (update_dir() / "Setup1.2.AppImage").string());
@@ -59,20 +59,20 @@ TEST_F(DownloadTest, StreamsChunksIntoTheCleanedFileWithProgress) {
   EXPECT_EQ(slot_.total, 6u);
 }
 
-TEST_F(DownloadTest, AnEventThatCannotBeSentDoesNotFailTheChunk) {
+TEST_F(InstallerTransferTest, AnEventThatCannotBeSentDoesNotFailTheChunk) {
   ASSERT_TRUE(begin(slot_, "setup.deb", std::nullopt).has_value());
   app_.fail_emits();
   EXPECT_EQ(chunk(slot_, "QUJD", app_).value(), 3u);
   EXPECT_EQ(app_.events().size(), 1u);
 }
 
-TEST_F(DownloadTest, WithoutTotalPercentIsMinusOne) {
+TEST_F(InstallerTransferTest, WithoutTotalPercentIsMinusOne) {
   ASSERT_TRUE(begin(slot_, "a.deb", std::nullopt).has_value());
   ASSERT_TRUE(chunk(slot_, "QUJD", app_).has_value());
   EXPECT_EQ(app_.events().at(0).payload, R"({"received":3,"total":0,"percent":-1})");
 }
 
-TEST_F(DownloadTest, SecondBeginTruncatesSameFileAndKeepsOtherFile) {
+TEST_F(InstallerTransferTest, SecondBeginTruncatesSameFileAndKeepsOtherFile) {
   const std::string first = begin(slot_, "a.deb", std::nullopt).value();
   ASSERT_TRUE(chunk(slot_, "QUJD", app_).has_value());
 
@@ -87,7 +87,7 @@ TEST_F(DownloadTest, SecondBeginTruncatesSameFileAndKeepsOtherFile) {
   EXPECT_EQ(read_file(first), "ABC");
 }
 
-TEST_F(DownloadTest, RefusedRequestsChangeNothing) {
+TEST_F(InstallerTransferTest, RefusedRequestsChangeNothing) {
   EXPECT_EQ(chunk(slot_, "QUJD", app_).error(), "no download in progress");
   EXPECT_EQ(chunk(slot_, "QQ-_", app_).error(), "bad base64");  // decoding comes first
   EXPECT_EQ(begin(slot_, "app.rpm", 1).error(), "unsupported installer kind");
@@ -106,7 +106,7 @@ TEST_F(DownloadTest, RefusedRequestsChangeNothing) {
   EXPECT_EQ(slot_.total, 9u);
 }
 
-TEST_F(DownloadTest, DeletedInstallerFailsTheNextChunkAndKeepsTheCount) {
+TEST_F(InstallerTransferTest, DeletedInstallerFailsTheNextChunkAndKeepsTheCount) {
   const std::string path = begin(slot_, "a.deb", std::nullopt).value();
   ASSERT_TRUE(chunk(slot_, "QUJD", app_).has_value());
   fs::remove(path);
@@ -118,7 +118,7 @@ TEST_F(DownloadTest, DeletedInstallerFailsTheNextChunkAndKeepsTheCount) {
   EXPECT_EQ(slot_.received, 3u);
 }
 
-TEST_F(DownloadTest, CreatesPrivateDirectoryWithParentsAndReusesIt) {
+TEST_F(InstallerTransferTest, CreatesPrivateDirectoryWithParentsAndReusesIt) {
   const fs::path nested = temp_.path() / "a" / "b";
   ScopedEnv tmpdir("TMPDIR", nested.string() + "/");
   const std::string path = begin(slot_, "a.deb", std::nullopt).value();
@@ -133,7 +133,7 @@ TEST_F(DownloadTest, CreatesPrivateDirectoryWithParentsAndReusesIt) {
 // The installer file and the folders above the update directory take the
 // umask as any program's files do; the update directory itself is private
 // whatever the umask.
-TEST_F(DownloadTest, ModesOfTheInstallerAndItsDirectories) {
+TEST_F(InstallerTransferTest, ModesOfTheInstallerAndItsDirectories) {
   const struct {
     ::mode_t umask;
     fs::perms installer;
@@ -171,7 +171,7 @@ TEST(UpdateDirectoryPathTest, FollowsTmpdir) {
   EXPECT_EQ(update_directory_path(), "/var/tmp/orvik-update");
 }
 
-TEST_F(DownloadTest, EmptyTmpdirUsesTheWorkingDirectory) {
+TEST_F(InstallerTransferTest, EmptyTmpdirUsesTheWorkingDirectory) {
   ScopedEnv empty("TMPDIR", "");
   const fs::path previous = fs::current_path();
   fs::current_path(temp_.path());
@@ -182,7 +182,7 @@ TEST_F(DownloadTest, EmptyTmpdirUsesTheWorkingDirectory) {
   EXPECT_TRUE(fs::is_regular_file(update_dir() / "a.deb"));
 }
 
-TEST_F(DownloadTest, PathBytesThatAreNotUtf8AreReplacedInTheAnswerOnly) {
+TEST_F(InstallerTransferTest, PathBytesThatAreNotUtf8AreReplacedInTheAnswerOnly) {
   const fs::path odd = temp_.path() / "t\xFFmp";
   ScopedEnv tmpdir("TMPDIR", odd.string());
   EXPECT_EQ(begin(slot_, "a.deb", std::nullopt).value(),
@@ -193,7 +193,7 @@ TEST_F(DownloadTest, PathBytesThatAreNotUtf8AreReplacedInTheAnswerOnly) {
 }
 
 // Someone else's object under our directory's name must never be used.
-class UnsafeUpdateDirectoryTest : public DownloadTest {
+class UnsafeUpdateDirectoryTest : public InstallerTransferTest {
  protected:
   void expect_begin_refused(const std::string& error) {
     EXPECT_EQ(begin(slot_, "a.deb", 3).error(), error);
@@ -282,7 +282,7 @@ TEST_F(UnsafeUpdateDirectoryTest, SymbolicLinkAtTheInstallerPathIsNeverFollowed)
 
 // Renamed after begin, the checked directory is still where chunks go; the
 // name it had may now belong to a directory someone else made.
-TEST_F(DownloadTest, ChunksFollowTheCheckedDirectoryNotItsOldName) {
+TEST_F(InstallerTransferTest, ChunksFollowTheCheckedDirectoryNotItsOldName) {
   const std::string path = begin(slot_, "a.deb", std::nullopt).value();
   ASSERT_TRUE(chunk(slot_, "QUJD", app_).has_value());
   const fs::path moved = temp_.path() / "moved";

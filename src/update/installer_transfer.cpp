@@ -1,4 +1,4 @@
-#include "update/download.h"
+#include "update/installer_transfer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
