@@ -172,13 +172,14 @@ def micro_rows(figures):
         rows.append(("BLAKE2b-512 alone, 64 MiB in memory", f"{per_second(blake2b):.2f} GB/s", "", ""))
     for size, label in ((64 << 20, "64 MiB"), (1 << 30, "1 GiB")):
         read = figures.get(f"BM_ReadOnly/{size}/real_time")
-        for kind, name in (("Prehashed", "default kind"), ("Legacy", "legacy kind, -l")):
-            check = figures.get(f"BM_Verify{kind}/{size}/real_time")
-            if check:
-                rows.append((f"signature check, {label} installer, {name}",
-                             f"{per_second(check):.2f} GB/s, {ns(check) / 1e6:,.0f} ms",
-                             f"reading alone {per_second(read):.1f} GB/s" if read else "",
-                             f"{per_second(check) / per_second(read):.3f}x" if read else ""))
+        check = figures.get(f"BM_VerifyPrehashed/{size}/real_time")
+        if check:
+            # The goal: at least 0.9 times the speed of BLAKE2b alone.
+            rows.append((f"signature check, {label} installer",
+                         f"{per_second(check):.2f} GB/s, {ns(check) / 1e6:,.0f} ms",
+                         f"reading alone {per_second(read):.1f} GB/s" if read else "",
+                         f"{per_second(check) / per_second(blake2b):.3f}x of BLAKE2b (>= 0.90x)"
+                         if blake2b else ""))
     parse = figures.get("BM_ParsePanelUrl")
     if parse:
         rows.append(("URL parse, panel address", f"{ns(parse):.0f} ns", "", ""))

@@ -42,17 +42,20 @@ if(ORVIK_DEVELOPER)
 endif()
 
 # ORVIK_UPDATE_PUBLIC_KEY: empty (the default) starts installers unchecked;
-# otherwise the product's minisign public key, and only installers signed with
-# its secret key are started.
+# otherwise the product's minisign public key (or two, while it is rotated),
+# and only installers signed with its secret key are started, and only when
+# signed no earlier than this build's release time (ORVIK_RELEASE_TIME).
 set(ORVIK_UPDATE_PUBLIC_KEY "" CACHE STRING
-  "minisign public key (the base64 line of minisign.pub) that installers must be signed with; empty: no check")
+  "minisign public key (the base64 line of minisign.pub; two separated by a comma while rotating) that installers must be signed with; empty: no check")
 
 include(${CMAKE_CURRENT_LIST_DIR}/UpdatePublicKey.cmake)
 orvik_check_update_public_key("${ORVIK_UPDATE_PUBLIC_KEY}" ORVIK_UPDATE_PUBLIC_KEY)
+orvik_release_time(ORVIK_RELEASE_TIME)
 if(ORVIK_UPDATE_PUBLIC_KEY STREQUAL "")
   message(STATUS "Installers: started unchecked (no ORVIK_UPDATE_PUBLIC_KEY)")
 else()
-  message(STATUS "Installers: started only with a signature by ${ORVIK_UPDATE_PUBLIC_KEY}")
+  message(STATUS "Installers: started only with a signature by ${ORVIK_UPDATE_PUBLIC_KEY}, "
+    "made at or after ${ORVIK_RELEASE_TIME} (this build's release time)")
 endif()
 
 # ORVIK_VERSION: the version of the program (app.version) and of its packages;

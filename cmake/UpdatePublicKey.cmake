@@ -1,27 +1,58 @@
 # orvik_check_update_public_key(<value> <what>): fails the configure step
-# unless <value> is empty or the one base64 line of a minisign public key:
-# 42 bytes ("Ed", an 8-byte key id, a 32-byte Ed25519 key) are exactly 56
-# characters without padding, and "Ed" makes them begin with "RW" and one of
-# Q, R, S, T.
+# unless <value> is empty, or one or two base64 lines of minisign public keys
+# separated by blanks with at most one comma among them (two while the
+# release key is rotated: "KEY1,KEY2", "KEY1 KEY2"). A key's 42 bytes ("Ed",
+# an 8-byte key id, a 32-byte Ed25519 key) are exactly 56 characters without
+# padding, and "Ed" makes them begin with "RW" and one of Q, R, S, T.
 function(orvik_check_update_public_key value what)
   if(value STREQUAL "")
     return()
   endif()
-  if(NOT value MATCHES "^RW[QRST][A-Za-z0-9+/]*$")
+  set(valid TRUE)
+  if(value MATCHES "^[ \t,]" OR value MATCHES "[ \t,]$")
     set(valid FALSE)
-  else()
-    string(LENGTH "${value}" length)
-    if(length EQUAL 56)
-      set(valid TRUE)
-    else()
+  endif()
+  # Split at the separator: blanks, at most one comma among them.
+  string(REGEX MATCHALL "[ \t,]+" separators "${value}")
+  list(LENGTH separators separator_count)
+  if(separator_count GREATER 1)
+    set(valid FALSE)
+  elseif(separator_count EQUAL 1)
+    string(REGEX MATCHALL "," commas "${separators}")
+    list(LENGTH commas comma_count)
+    if(comma_count GREATER 1)
       set(valid FALSE)
     endif()
   endif()
+  string(REGEX REPLACE "[ \t,]+" ";" keys "${value}")
+  foreach(key IN LISTS keys)
+    string(LENGTH "${key}" length)
+    if(NOT key MATCHES "^RW[QRST][A-Za-z0-9+/]*$" OR NOT length EQUAL 56)
+      set(valid FALSE)
+    endif()
+  endforeach()
   if(NOT valid)
     message(FATAL_ERROR "${what} '${value}' is not a minisign public key: give the second line of the "
-      "file that `minisign -G` wrote (56 characters, beginning with RW), or nothing to start "
-      "installers unchecked")
+      "file that `minisign -G` wrote (56 characters, beginning with RW), two such lines separated "
+      "by a comma or a space while the key is rotated, or nothing to start installers unchecked")
   endif()
+endfunction()
+
+# orvik_release_time(<variable>): the build's release time in seconds since
+# 1970, which signatures of installers must not be older than:
+# SOURCE_DATE_EPOCH when it is set (a reproducible build of a release), else
+# the time of this configure step.
+function(orvik_release_time variable)
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(seconds "$ENV{SOURCE_DATE_EPOCH}")
+    string(LENGTH "${seconds}" digits)
+    if(NOT seconds MATCHES "^[0-9]+$" OR digits GREATER 18)
+      message(FATAL_ERROR "SOURCE_DATE_EPOCH '${seconds}' is not a number of seconds since 1970")
+    endif()
+  else()
+    string(TIMESTAMP seconds "%s" UTC)
+  endif()
+  set(${variable} "${seconds}" PARENT_SCOPE)
 endfunction()
 
 # As a script (cmake -DKEY=<value> -P UpdatePublicKey.cmake) it checks one

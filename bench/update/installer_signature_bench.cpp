@@ -1,9 +1,9 @@
-// The time the release-key check adds to a hand-off: verifying a minisign
-// signature of a 64 MiB and a 1 GiB installer that the download has just
-// written (so it sits in the page cache), for both signature kinds, against
-// only reading the same file through the same positioned reads and against
-// the hash alone. Keys and signatures come from Debian's minisign, run before
-// the measurements.
+// The time the release-key check adds to a hand-off: verifying minisign's
+// default signature of a 64 MiB and a 1 GiB installer that the download has
+// just written (so it sits in the page cache), against only reading the same
+// file through the same positioned reads and against libsodium's BLAKE2b
+// alone, which the check must keep at least 0.9 times the speed of. Keys and
+// signatures come from Debian's minisign, run before the measurements.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -33,9 +33,9 @@ namespace fs = std::filesystem;
 
 struct Fixture {
   fs::path directory;
-  orvik::update::ReleaseKey key;
-  std::map<std::int64_t, fs::path> installers;                      // by size
-  std::map<std::pair<std::int64_t, bool>, std::string> signatures;  // (size, legacy)
+  orvik::update::InstallerTrust trust;
+  std::map<std::int64_t, fs::path> installers;     // by size
+  std::map<std::int64_t, std::string> signatures;  // by size
 };
 
 std::string read_text(const fs::path& file) {
@@ -64,8 +64,8 @@ Fixture& fixture() {
     minisign({"-G", "-W", "-p", pub.string(), "-s", secret.string()});
     const std::string pub_text = read_text(pub);
     const std::size_t line = pub_text.find('\n') + 1;
-    f.key =
-        *orvik::update::parse_release_key(pub_text.substr(line, pub_text.find('\n', line) - line));
+    f.trust.keys = {
+        *orvik::update::parse_release_key(pub_text.substr(line, pub_text.find('\n', line) - line))};
 
     std::mt19937_64 random(1);
     for (std::int64_t size : {std::int64_t{64} << 20, std::int64_t{1} << 30}) {
@@ -80,14 +80,9 @@ Fixture& fixture() {
       }
       out.close();
       f.installers[size] = installer;
-      for (bool legacy : {false, true}) {
-        const fs::path signature = installer.string() + (legacy ? ".legacy" : ".minisig");
-        std::vector<std::string> arguments{
-            "-S", "-s", secret.string(), "-m", installer.string(), "-x", signature.string()};
-        if (legacy) arguments.push_back("-l");
-        minisign(std::move(arguments));
-        f.signatures[{size, legacy}] = read_text(signature);
-      }
+      const fs::path signature = installer.string() + ".minisig";
+      minisign({"-S", "-s", secret.string(), "-m", installer.string(), "-x", signature.string()});
+      f.signatures[size] = read_text(signature);
     }
     return f;
   }();
@@ -98,20 +93,18 @@ base::UniqueFd open_installer(std::int64_t size) {
   return base::UniqueFd(::open(fixture().installers.at(size).c_str(), O_RDONLY | O_CLOEXEC));
 }
 
-void verify(benchmark::State& state, bool legacy) {
+void BM_VerifyPrehashed(benchmark::State& state) {
   const std::int64_t size = state.range(0);
-  const std::string& signature = fixture().signatures.at({size, legacy});
+  const std::string& signature = fixture().signatures.at(size);
+  const std::string name = fixture().installers.at(size).filename().string();
   for (auto _ : state) {
     base::UniqueFd fd = open_installer(size);
-    auto verified = orvik::update::verify_installer(fd.get(), fixture().key, signature);
-    if (!verified) state.SkipWithError(verified.error().c_str());
+    auto verified = orvik::update::verify_installer(fd.get(), fixture().trust, name, signature);
+    if (!verified) state.SkipWithError(verified.error().reason.c_str());
     benchmark::DoNotOptimize(verified);
   }
   state.SetBytesProcessed(state.iterations() * size);
 }
-
-void BM_VerifyPrehashed(benchmark::State& state) { verify(state, false); }
-void BM_VerifyLegacy(benchmark::State& state) { verify(state, true); }
 
 // The floor: the same file read once through the same positioned reads.
 void BM_ReadOnly(benchmark::State& state) {
@@ -129,7 +122,7 @@ void BM_ReadOnly(benchmark::State& state) {
 }
 
 // The ceiling: libsodium's BLAKE2b-512 over bytes already in memory, which the
-// default kind cannot beat.
+// check cannot beat.
 void BM_Blake2bInMemory(benchmark::State& state) {
   const std::vector<unsigned char> bytes(static_cast<std::size_t>(state.range(0)), 0x5a);
   if (sodium_init() < 0) state.SkipWithError("sodium_init failed");
@@ -149,7 +142,6 @@ BENCHMARK(BM_VerifyPrehashed)
     ->Arg(k1GiB)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_VerifyLegacy)->Arg(k64MiB)->Arg(k1GiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Blake2bInMemory)->Arg(k64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadOnly)->Arg(k64MiB)->Arg(k1GiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 

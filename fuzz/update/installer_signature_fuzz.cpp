@@ -1,8 +1,9 @@
 // Any text as a signature of a fixed installer under a fixed release key (both
 // made by minisign while configuring; their signatures are the seeds). The
 // parser must never read past its input, and a text it accepts must be
-// exactly what its fields encode; only a text naming the key may pass the
-// check, and every refusal is "bad signature".
+// exactly what its fields encode; only a text naming the key, the installer's
+// file name and a time not before the release may pass the check, and every
+// refusal is "bad signature".
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -20,8 +21,10 @@
 namespace {
 
 using orvik::update::InstallerSignature;
-using orvik::update::ReleaseKey;
-using orvik::update::SignedContent;
+using orvik::update::InstallerTrust;
+
+// Before the seeds were made, so that minisign's own signatures pass.
+constexpr std::int64_t kReleaseTime = 1'700'000'000;
 
 std::string encode(const unsigned char* bytes, std::size_t size) {
   std::string text(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL), '\0');
@@ -40,7 +43,7 @@ std::string_view line(std::string_view text, int index) {
 
 // What a parsed signature must have been written as.
 bool encodes(const InstallerSignature& parsed, std::string_view text) {
-  std::string signature_line(parsed.content == SignedContent::raw_bytes ? "Ed" : "ED");
+  std::string signature_line("ED");
   signature_line.append(parsed.key_id.begin(), parsed.key_id.end());
   signature_line.append(parsed.signature.begin(), parsed.signature.end());
   return line(text, 0).starts_with("untrusted comment: ") &&
@@ -62,10 +65,10 @@ int installer_fd() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const ReleaseKey key = [] {
+  static const InstallerTrust trust = [] {
     auto parsed = orvik::update::parse_release_key(ORVIK_FUZZ_RELEASE_KEY);
     if (!parsed) std::abort();
-    return *parsed;
+    return InstallerTrust{{*parsed}, kReleaseTime};
   }();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
@@ -74,8 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  !encodes(*parsed, text))) {
     std::abort();
   }
-  const auto verified = orvik::update::verify_installer(installer_fd(), key, text);
-  if (verified && (!parsed || parsed->key_id != key.key_id)) std::abort();
-  if (!verified && verified.error() != "bad signature") std::abort();
+  const auto verified =
+      orvik::update::verify_installer(installer_fd(), trust, "Setup.AppImage", text);
+  if (verified) {
+    if (!parsed || parsed->key_id != trust.keys[0].key_id) std::abort();
+    const auto facts = orvik::update::parse_trusted_comment(parsed->trusted_comment);
+    if (!facts || facts->file_name != "Setup.AppImage" || facts->timestamp < kReleaseTime) {
+      std::abort();
+    }
+  } else if (verified.error().error != "bad signature") {
+    std::abort();
+  }
   return 0;
 }

@@ -5,23 +5,25 @@
 #include "app/main_window.h"
 #include "app/target_page.h"
 #include "shell/support/fatal_report.h"
-#include "update/installer_signature.h"
+#include "update/release_trust.h"
 #include "update/update_slot.h"
 
 namespace orvik::app {
 
 base::Expected<base::Ok, std::string> run_setup_step(shell::Application& app,
                                                      std::string_view panel_address,
-                                                     std::string_view update_public_key) {
+                                                     std::string_view update_public_key,
+                                                     std::int64_t update_release_time) {
   app.state().manage(std::make_shared<update::UpdateSlot>());
   // Registered only when the build has a key: its absence is what tells the
   // install command to start installers unchecked.
   if (!update_public_key.empty()) {
-    std::optional<update::ReleaseKey> key = update::parse_release_key(update_public_key);
-    if (!key) {
+    auto keys = update::parse_release_keys(update_public_key);
+    if (!keys) {
       shell::report_fatal("invalid ORVIK_UPDATE_PUBLIC_KEY", std::string(update_public_key));
     }
-    app.state().manage(std::make_shared<update::ReleaseKey>(*key));
+    app.state().manage(std::make_shared<update::InstallerTrust>(
+        update::InstallerTrust{*keys, update_release_time}));
   }
 
   auto page = resolve_target_page(panel_address);

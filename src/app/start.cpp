@@ -39,8 +39,9 @@ void start(const char* program_name) {
 
   const std::string_view address = panel_address();
   const std::string_view release_key = update_public_key();
-  int status = (*app)->run([address, release_key](shell::Application& application) {
-    return run_setup_step(application, address, release_key);
+  const std::int64_t release_time = update_release_time();
+  int status = (*app)->run([address, release_key, release_time](shell::Application& application) {
+    return run_setup_step(application, address, release_key, release_time);
   });
   app->reset();
   std::exit(status);

@@ -6,8 +6,8 @@
 #include "commands/arguments.h"
 #include "speech/speech_service.h"
 #include "update/handoff.h"
-#include "update/installer_signature.h"
 #include "update/installer_transfer.h"
+#include "update/release_trust.h"
 #include "update/update_slot.h"
 
 namespace orvik::commands {
@@ -21,8 +21,8 @@ using shell::Outcome;
 // What a body may use besides its request. Owned by the job that runs it, so
 // it stays valid on a worker thread whatever happens to the application.
 struct BodyServices {
-  std::shared_ptr<update::UpdateSlot> slot;               // null when none is registered
-  std::shared_ptr<const update::ReleaseKey> release_key;  // null: installers run unchecked
+  std::shared_ptr<update::UpdateSlot> slot;             // null when none is registered
+  std::shared_ptr<const update::InstallerTrust> trust;  // null: installers run unchecked
   std::shared_ptr<shell::AppHandle> app;
 };
 
@@ -95,9 +95,9 @@ Outcome orvik_update_chunk(const Invocation& request, const BodyServices& servic
 
 Outcome orvik_update_install(const Invocation& request, const BodyServices& services) {
   update::InstallerCheck check;
-  check.release_key = services.release_key.get();
+  check.trust = services.trust.get();
   // Without a release key `signature` is ignored like any other key.
-  if (check.release_key != nullptr) {
+  if (check.trust != nullptr) {
     const ArgumentReader args(request);
     auto signature = args.optional_string("signature");
     if (!signature) return rejected(signature);
@@ -155,7 +155,7 @@ bool dispatch(Invocation& request, CommandContext& context, shell::Responder& re
       }
     }
     BodyServices services{context.state.share<update::UpdateSlot>(),
-                          context.state.share<update::ReleaseKey>(), context.app};
+                          context.state.share<update::InstallerTrust>(), context.app};
     // A lane that is closed (the application is ending) destroys the job,
     // whose responder then answers that the request was dropped.
     (void)context.lanes.lane(row.lane).post([body = row.body, request = std::move(request),

@@ -12,7 +12,10 @@
 #include "base/utf8.h"
 #include "update/delayed_exit.h"
 #include "update/installer_kind.h"
+#include "update/installer_signature.h"
 #include "update/update_errors.h"
+#include "update/update_log.h"
+#include "update/update_text.h"
 
 namespace orvik::update {
 namespace {
@@ -51,6 +54,15 @@ bool path_leads_to(const std::string& path, int file) {
          by_path.st_dev == by_descriptor.st_dev && by_path.st_ino == by_descriptor.st_ino;
 }
 
+// Logs the refusal, with `reason` when it says more than the page's `error`.
+base::Expected<std::string, std::string> refuse_install(std::string installer, std::string error,
+                                                        std::optional<KeyId> key_id = std::nullopt,
+                                                        const std::string& reason = {}) {
+  log_update({UpdateStep::install, false, std::move(installer),
+              reason.empty() ? error : error + ": " + reason, key_id});
+  return base::Unexpected(std::move(error));
+}
+
 }  // namespace
 
 base::Expected<std::string, std::string> install(UpdateSlot& slot,
@@ -62,23 +74,29 @@ base::Expected<std::string, std::string> install(UpdateSlot& slot,
   {
     std::lock_guard<std::mutex> guard(slot.lock);
     if (!slot.path || !slot.directory) {
-      return base::Unexpected(std::string(kNoDownloadInProgress));
+      return refuse_install(std::string(), std::string(kNoDownloadInProgress));
     }
     download = DownloadRecord{*slot.path, slot.total, slot.received, slot.directory, slot.name};
   }
   // 2. the file holds exactly the bytes received;
   base::Expected<base::UniqueFd, std::string> installer = open_downloaded_installer(download);
-  if (!installer) return base::Unexpected(std::move(installer).error());
+  if (!installer) return refuse_install(download.path, std::move(installer).error());
   // 3. they are as many as announced;
   if (download.total != 0 && download.total != download.received) {
-    return base::Unexpected(std::string(kSizeMismatch));
+    return refuse_install(download.path, std::string(kSizeMismatch));
   }
-  // 4. with a release key, the file carries its signature.
-  if (check.release_key != nullptr) {
-    if (!check.signature) return base::Unexpected(std::string(kMissingSignature));
-    base::Expected<base::Ok, std::string> verified =
-        verify_installer(installer->get(), *check.release_key, *check.signature);
-    if (!verified) return base::Unexpected(std::move(verified).error());
+  // 4. with release keys, the file carries its signature.
+  std::optional<KeyId> signed_by;
+  if (check.trust != nullptr) {
+    if (!check.signature) return refuse_install(download.path, std::string(kMissingSignature));
+    auto verified =
+        verify_installer(installer->get(), *check.trust, download.name, *check.signature);
+    if (!verified) {
+      SignatureRefusal refusal = std::move(verified).error();
+      return refuse_install(download.path, std::move(refusal.error), refusal.key_id,
+                            refusal.reason);
+    }
+    signed_by = *verified;
   }
 
   // The very file that was checked is what starts: installers that run
@@ -92,10 +110,20 @@ base::Expected<std::string, std::string> install(UpdateSlot& slot,
     command.lookup = base::ProgramLookup::descriptor;
     command.program_descriptor = installer->get();
   } else if (!path_leads_to(download.path, installer->get())) {
-    return base::Unexpected(std::string(kUpdateDirectoryMoved));
+    return refuse_install(download.path, std::string(kUpdateDirectoryMoved), signed_by);
   }
   base::Expected<base::Ok, std::string> started = base::spawn_detached(command);
-  if (!started) return base::Unexpected(std::move(started).error());
+  if (!started) {
+    std::string error = std::move(started).error();
+    // The one start failure a user can mend, told in words: the program that
+    // opens packages is missing (xdg-utils is only recommended).
+    if (kind == InstallerKind::file_opener && error == base::system_error_text(ENOENT)) {
+      error = package_opener_missing_error();
+    }
+    return refuse_install(download.path, std::move(error), signed_by);
+  }
+  log_update({UpdateStep::install, true, download.path,
+              std::string(signed_by ? "started, signed" : "started, unchecked"), signed_by});
 
   // The installer runs already and expects the shell to go; without a thread
   // for the delay the run loop is asked to end straight after this answer.

@@ -1,7 +1,6 @@
 #include "update/installer_signature.h"
 
 #include <sodium.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "base/ascii.h"
 #include "base/system_error.h"
 #include "base/utf8.h"
+#include "update/strict_base64.h"
 #include "update/update_errors.h"
 
 namespace orvik::update {
@@ -20,42 +20,17 @@ namespace {
 
 constexpr std::string_view kUntrustedPrefix = "untrusted comment: ";
 constexpr std::string_view kTrustedPrefix = "trusted comment: ";
-constexpr std::string_view kRawBytesTag = "Ed";
 constexpr std::string_view kHashTag = "ED";
-constexpr std::size_t kTagBytes = 2;
+constexpr std::string_view kTimestampField = "timestamp:";
+constexpr std::string_view kFileField = "file:";
 
 // Large enough that the system call cost vanishes, small enough to stay in
 // the cache the hash works from.
 constexpr std::size_t kReadBlockBytes = std::size_t{256} * 1024;
 
-base::Unexpected<std::string> bad_signature() {
-  return base::Unexpected(std::string(kBadSignature));
-}
-
-bool is_base64_character(char c) {
-  return base::is_ascii_alphanumeric(c) || c == '+' || c == '/' || c == '=';
-}
-
-// Exactly `size` bytes from strict, padded standard base64; nothing else.
-template <std::size_t size>
-std::optional<std::array<std::uint8_t, size>> decode_exact(std::string_view text) {
-  // libsodium's decoder maps some bytes above 0x7F to base64 values instead
-  // of stopping at them, so such text is refused before it gets there.
-  for (char c : text) {
-    if (!is_base64_character(c)) return std::nullopt;
-  }
-  // One byte of slack so that longer input is caught as too long, not cut.
-  std::array<std::uint8_t, size + 1> bytes{};
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
-                        &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size() || length != size) {
-    return std::nullopt;
-  }
-  std::array<std::uint8_t, size> exact{};
-  std::memcpy(exact.data(), bytes.data(), size);
-  return exact;
+base::Unexpected<SignatureRefusal> bad_signature(std::string reason,
+                                                 std::optional<KeyId> key_id = std::nullopt) {
+  return base::Unexpected(SignatureRefusal{std::string(kBadSignature), std::move(reason), key_id});
 }
 
 // Splits off the next line; its "\n" or "\r\n" is dropped. False when `rest`
@@ -67,6 +42,17 @@ bool next_line(std::string_view& rest, std::string_view& line) {
   rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   if (line.ends_with('\r')) line.remove_suffix(1);
   return true;
+}
+
+// Decimal digits only, no sign; none when it does not fit.
+std::optional<std::int64_t> parse_seconds(std::string_view digits) {
+  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : digits) {
+    if (!base::is_ascii_digit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 bool sodium_ready() {
@@ -104,35 +90,6 @@ base::Expected<std::array<std::uint8_t, crypto_generichash_BYTES_MAX>, std::stri
   return hash;
 }
 
-struct FileBytes {
-  std::unique_ptr<std::uint8_t[]> data;
-  std::size_t size = 0;
-};
-
-// The whole file in memory, for the legacy signature; none when it is too
-// large or changes length while it is read, which fails the check.
-base::Expected<std::optional<FileBytes>, std::string> read_whole_file(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return base::Unexpected(base::system_error_text(errno));
-  if (status.st_size < 0 || static_cast<std::uint64_t>(status.st_size) > kMaxLegacySignedBytes) {
-    return std::optional<FileBytes>();
-  }
-  FileBytes file;
-  file.size = static_cast<std::size_t>(status.st_size);
-  // One byte more, to see that the end really is the end.
-  file.data.reset(new (std::nothrow) std::uint8_t[file.size + 1]);
-  if (!file.data) return base::Unexpected(base::system_error_text(ENOMEM));
-  std::size_t offset = 0;
-  while (offset <= file.size) {
-    auto got = read_at(fd, file.data.get() + offset, file.size + 1 - offset, offset);
-    if (!got) return base::Unexpected(std::move(got).error());
-    if (*got == 0) break;
-    offset += *got;
-  }
-  if (offset != file.size) return std::optional<FileBytes>();
-  return std::optional<FileBytes>(std::move(file));
-}
-
 bool trusted_comment_is_signed(const InstallerSignature& parsed, const ReleaseKey& key) {
   std::vector<std::uint8_t> signed_text(parsed.signature.begin(), parsed.signature.end());
   signed_text.insert(signed_text.end(), parsed.trusted_comment.begin(),
@@ -141,18 +98,14 @@ bool trusted_comment_is_signed(const InstallerSignature& parsed, const ReleaseKe
                                      signed_text.size(), key.public_key.data()) == 0;
 }
 
-}  // namespace
-
-std::optional<ReleaseKey> parse_release_key(std::string_view line) {
-  auto bytes = decode_exact<kTagBytes + kKeyIdBytes + kPublicKeyBytes>(line);
-  if (!bytes || std::memcmp(bytes->data(), kRawBytesTag.data(), kTagBytes) != 0) {
-    return std::nullopt;
+const ReleaseKey* key_with_id(const InstallerTrust& trust, const KeyId& key_id) {
+  for (const ReleaseKey& key : trust.keys) {
+    if (key.key_id == key_id) return &key;
   }
-  ReleaseKey key;
-  std::memcpy(key.key_id.data(), bytes->data() + kTagBytes, kKeyIdBytes);
-  std::memcpy(key.public_key.data(), bytes->data() + kTagBytes + kKeyIdBytes, kPublicKeyBytes);
-  return key;
+  return nullptr;
 }
+
+}  // namespace
 
 std::optional<InstallerSignature> parse_installer_signature(std::string_view text) {
   // minisign writes text; bytes that are not UTF-8 never came from it.
@@ -167,21 +120,16 @@ std::optional<InstallerSignature> parse_installer_signature(std::string_view tex
     return std::nullopt;
   }
 
-  auto signature = decode_exact<kTagBytes + kKeyIdBytes + kSignatureBytes>(signature_line);
+  auto signature = decode_exact<kHashTag.size() + kKeyIdBytes + kSignatureBytes>(signature_line);
   auto global = decode_exact<kSignatureBytes>(global_line);
-  if (!signature || !global) return std::nullopt;
-
-  InstallerSignature parsed;
-  const std::string_view tag(reinterpret_cast<const char*>(signature->data()), kTagBytes);
-  if (tag == kRawBytesTag) {
-    parsed.content = SignedContent::raw_bytes;
-  } else if (tag == kHashTag) {
-    parsed.content = SignedContent::blake2b_hash;
-  } else {
+  if (!signature || !global ||
+      std::memcmp(signature->data(), kHashTag.data(), kHashTag.size()) != 0) {
     return std::nullopt;
   }
-  std::memcpy(parsed.key_id.data(), signature->data() + kTagBytes, kKeyIdBytes);
-  std::memcpy(parsed.signature.data(), signature->data() + kTagBytes + kKeyIdBytes,
+
+  InstallerSignature parsed;
+  std::memcpy(parsed.key_id.data(), signature->data() + kHashTag.size(), kKeyIdBytes);
+  std::memcpy(parsed.signature.data(), signature->data() + kHashTag.size() + kKeyIdBytes,
               kSignatureBytes);
   trusted.remove_prefix(kTrustedPrefix.size());
   parsed.trusted_comment = std::string(trusted);
@@ -189,33 +137,68 @@ std::optional<InstallerSignature> parse_installer_signature(std::string_view tex
   return parsed;
 }
 
-base::Expected<base::Ok, std::string> verify_installer(int fd, const ReleaseKey& key,
-                                                       std::string_view signature_text) {
-  if (!sodium_ready()) return bad_signature();
-  const std::optional<InstallerSignature> parsed = parse_installer_signature(signature_text);
-  // The cheap checks first: a signature by another key or with an altered
-  // comment costs no read of a large file.
-  if (!parsed || parsed->key_id != key.key_id || !trusted_comment_is_signed(*parsed, key)) {
-    return bad_signature();
-  }
-
-  if (parsed->content == SignedContent::blake2b_hash) {
-    auto hash = hash_file(fd);
-    if (!hash) return base::Unexpected(std::move(hash).error());
-    if (crypto_sign_verify_detached(parsed->signature.data(), hash->data(), hash->size(),
-                                    key.public_key.data()) != 0) {
-      return bad_signature();
+std::optional<SignedFacts> parse_trusted_comment(std::string_view comment) {
+  std::optional<std::int64_t> timestamp;
+  std::optional<std::string_view> file_name;
+  for (;;) {
+    const std::size_t tab = comment.find('\t');
+    const std::string_view field = comment.substr(0, tab);
+    // A second one of either would leave a reader to pick: none is taken.
+    if (field.starts_with(kTimestampField)) {
+      if (timestamp) return std::nullopt;
+      timestamp = parse_seconds(field.substr(kTimestampField.size()));
+      if (!timestamp) return std::nullopt;
+    } else if (field.starts_with(kFileField)) {
+      if (file_name) return std::nullopt;
+      file_name = field.substr(kFileField.size());
     }
-    return base::Ok{};
+    if (tab == std::string_view::npos) break;
+    comment.remove_prefix(tab + 1);
+  }
+  if (!timestamp || !file_name) return std::nullopt;
+  return SignedFacts{*timestamp, std::string(*file_name)};
+}
+
+base::Expected<KeyId, SignatureRefusal> verify_installer(int fd, const InstallerTrust& trust,
+                                                         std::string_view file_name,
+                                                         std::string_view signature_text) {
+  if (!sodium_ready()) return bad_signature("the cryptography library could not start");
+  const std::optional<InstallerSignature> parsed = parse_installer_signature(signature_text);
+  if (!parsed) return bad_signature("not a minisign signature of the default (prehashed) kind");
+
+  // Every check of the signature's own fields comes first: a signature by
+  // another key, for another file or of an older release costs no read of a
+  // large file.
+  const ReleaseKey* key = key_with_id(trust, parsed->key_id);
+  if (key == nullptr) return bad_signature("signed by an unknown key", parsed->key_id);
+  if (!trusted_comment_is_signed(*parsed, *key)) {
+    return bad_signature("the trusted comment is not signed by the key", parsed->key_id);
+  }
+  const std::optional<SignedFacts> facts = parse_trusted_comment(parsed->trusted_comment);
+  if (!facts) {
+    return bad_signature("the trusted comment does not name one timestamp and one file",
+                         parsed->key_id);
+  }
+  if (facts->file_name != file_name) {
+    return bad_signature("signed for the file \"" + facts->file_name + "\"", parsed->key_id);
+  }
+  if (facts->timestamp < trust.release_time) {
+    return bad_signature("signed at " + std::to_string(facts->timestamp) +
+                             ", before this build's release at " +
+                             std::to_string(trust.release_time),
+                         parsed->key_id);
   }
 
-  auto bytes = read_whole_file(fd);
-  if (!bytes) return base::Unexpected(std::move(bytes).error());
-  if (!*bytes || crypto_sign_verify_detached(parsed->signature.data(), (*bytes)->data.get(),
-                                             (*bytes)->size, key.public_key.data()) != 0) {
-    return bad_signature();
+  auto hash = hash_file(fd);
+  if (!hash) {
+    return base::Unexpected(SignatureRefusal{
+        hash.error(), "the installer could not be read: " + hash.error(), parsed->key_id});
   }
-  return base::Ok{};
+  if (crypto_sign_verify_detached(parsed->signature.data(), hash->data(), hash->size(),
+                                  key->public_key.data()) != 0) {
+    return bad_signature("the installer is not the file that was signed", parsed->key_id);
+  }
+  return parsed->key_id;
 }
 
 }  // namespace orvik::update

@@ -1,5 +1,5 @@
 #pragma once
-// Checking an installer against the product's release key. Keys and
+// Checking an installer against the product's release keys. Keys and
 // signatures are those of minisign (`minisign -G`, `minisign -S`); the
 // cryptography is libsodium's Ed25519 and BLAKE2b.
 //
@@ -7,7 +7,8 @@
 // started on the desktop is the page's TLS origin: a script injected into any
 // trusted page could hand over an installer of its own. With a release key
 // compiled in, an installer runs only when the product team signed exactly
-// these bytes with the matching secret key.
+// these bytes, under this file name, for a release not older than the one
+// running.
 
 #include <array>
 #include <cstddef>
@@ -17,40 +18,22 @@
 #include <string_view>
 
 #include "base/expected.h"
+#include "update/release_trust.h"
 
 namespace orvik::update {
 
-inline constexpr std::size_t kKeyIdBytes = 8;
-inline constexpr std::size_t kPublicKeyBytes = 32;
 inline constexpr std::size_t kSignatureBytes = 64;
 
 // Signature texts longer than this are refused unread: minisign's own comment
 // limits (1 KiB untrusted, 8 KiB trusted) and the two base64 lines fit well within.
 inline constexpr std::size_t kMaxSignatureTextBytes = std::size_t{16} * 1024;
 
-// A legacy signature covers the raw bytes, which Ed25519 must see in one
-// piece, so the file is held in memory; beyond this size only the prehashed
-// (default) kind is accepted.
-inline constexpr std::uint64_t kMaxLegacySignedBytes = std::uint64_t{1} << 30;
-
-struct ReleaseKey {
-  std::array<std::uint8_t, kKeyIdBytes> key_id{};
-  std::array<std::uint8_t, kPublicKeyBytes> public_key{};
-};
-
-// The second line of a minisign public key file: base64 of "Ed", the key id
-// and the Ed25519 public key. Nothing else is accepted (no comment line, no
-// white space).
-std::optional<ReleaseKey> parse_release_key(std::string_view line);
-
-enum class SignedContent {
-  raw_bytes,     // "Ed": Ed25519 over the file's bytes (minisign -l)
-  blake2b_hash,  // "ED": Ed25519 over the BLAKE2b-512 hash of the bytes (the default)
-};
-
+// A minisign signature of the default kind ("ED"): Ed25519 over the file's
+// BLAKE2b-512 hash. The raw kind ("Ed", minisign -l) is no signature here:
+// the algorithm tag is not signed, so a prehashed signature relabelled raw
+// would pass for a 64-byte file holding the hash of a signed installer.
 struct InstallerSignature {
-  SignedContent content = SignedContent::blake2b_hash;
-  std::array<std::uint8_t, kKeyIdBytes> key_id{};
+  KeyId key_id{};
   std::array<std::uint8_t, kSignatureBytes> signature{};
   std::string trusted_comment;  // the text after "trusted comment: "
   std::array<std::uint8_t, kSignatureBytes> global_signature{};  // over signature || comment
@@ -62,12 +45,29 @@ struct InstallerSignature {
 // that is not UTF-8, or more than kMaxSignatureTextBytes, is no signature.
 std::optional<InstallerSignature> parse_installer_signature(std::string_view text);
 
-// Whether `signature_text` is a signature by `key` of the file open at `fd`,
-// read once from offset 0 to its end (positioned reads: the descriptor's
-// offset is not used or moved). The signature's own fields are checked before
-// any byte of the file is read. Errors: "bad signature", or the system error
-// text of a failed read.
-base::Expected<base::Ok, std::string> verify_installer(int fd, const ReleaseKey& key,
-                                                       std::string_view signature_text);
+// What the trusted comment says, as minisign writes it by default
+// ("timestamp:1700000000<TAB>file:Setup.AppImage<TAB>hashed"): tab-separated
+// fields, of which exactly one "timestamp:" (decimal seconds since 1970) and
+// exactly one "file:" must be there; others are ignored.
+struct SignedFacts {
+  std::int64_t timestamp = 0;
+  std::string file_name;
+};
+std::optional<SignedFacts> parse_trusted_comment(std::string_view comment);
+
+struct SignatureRefusal {
+  std::string error;            // for the page: "bad signature", or a failed read's text
+  std::string reason;           // for the log
+  std::optional<KeyId> key_id;  // the key the signature names, once it could be read
+};
+
+// Whether `signature_text` is a signature by one of `trust`'s keys, made no
+// earlier than its release time, of the file named `file_name` and open at
+// `fd`. The file is read once from offset 0 to its end (positioned reads: the
+// descriptor's offset is not used or moved), and only after every field of
+// the signature has passed. Answers the id of the key that signed.
+base::Expected<KeyId, SignatureRefusal> verify_installer(int fd, const InstallerTrust& trust,
+                                                         std::string_view file_name,
+                                                         std::string_view signature_text);
 
 }  // namespace orvik::update

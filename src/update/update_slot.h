@@ -22,6 +22,9 @@ struct UpdateSlot {
   // Shared, so a reader may keep it once the lock is released.
   std::shared_ptr<const base::UniqueFd> directory;
   std::string name;
+  // The installer file, open with a shared lock while its download is in
+  // progress, so that the clean-up of another copy of the shell leaves it.
+  base::UniqueFd claim;
 };
 
 }  // namespace orvik::update

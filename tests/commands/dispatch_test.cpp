@@ -18,7 +18,7 @@
 #include "../support/temp_dir.h"
 #include "../update/update_test_support.h"
 #include "commands/command_table.h"
-#include "update/installer_signature.h"
+#include "update/release_trust.h"
 #include "update/update_slot.h"
 
 namespace orvik::commands {
@@ -264,7 +264,7 @@ TEST_F(DispatchTest, TheSignatureArgumentCountsOnlyWithAReleaseKey) {
   auto ignored = run("orvik_update_install", wrong_type);
   EXPECT_EQ(ignored->error(), "incomplete download");
 
-  ASSERT_TRUE(state_.manage(std::make_shared<update::ReleaseKey>()));
+  ASSERT_TRUE(state_.manage(std::make_shared<update::InstallerTrust>()));
   auto rejected = run("orvik_update_install", wrong_type);
   EXPECT_EQ(rejected->error(),
             "invalid args `signature` for command `orvik_update_install`: invalid type: integer "

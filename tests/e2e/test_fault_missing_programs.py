@@ -2,7 +2,7 @@
 or with `which` but no `spd-say`, native speech is unavailable: the probe
 answers false, speaking answers "no tts backend", stopping answers null, and
 nothing is started. Without `xdg-open`, handing off a Debian package answers
-the system error text of a missing file. The shell keeps running and
+that the program that opens it is not installed. The shell keeps running and
 answers every later request."""
 
 import os
@@ -69,7 +69,8 @@ def test(e2e):
             assert app.wait_exit(20) == 0, app.stderr_text()
             assert (folder / "runs.log").read_text().split()[1:] == [r["install"]["ok"]], name
         else:
-            assert r["install"] == {"err": "No such file or directory (os error 2)"}, (name, r)
+            assert r["install"] == {"err": "cannot open the package: the program xdg-open is not "
+                                           "installed (package xdg-utils)"}, (name, r)
             assert mine("name")["name"] == {"ok": "Orvik-pexa-web"}, name
             assert app.alive(), app.stderr_text()
             app.close(app.main_window())

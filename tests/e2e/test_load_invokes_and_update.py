@@ -2,8 +2,8 @@
 and native commands, then a 1 GiB update in 1 MiB chunks. The UI process's
 resident memory grows by less than 64 MiB, it holds no file descriptor
 beyond those it had (the engine's memory monitor and the update directory
-aside) and none of an installer, and its child processes are the same, none
-of them a zombie."""
+aside) and of the installers only the one in progress, and its child
+processes are the same, none of them a zombie."""
 
 import os
 import time
@@ -100,14 +100,17 @@ def test(e2e):
     # WebKit's memory-pressure monitor opens its /proc and cgroup files once,
     # some seconds in; anything else new would be a descriptor left behind.
     # The update directory itself stays open between begins (the download
-    # goes on through the handle that begin checked), once, never a file in it.
+    # goes on through the handle that begin checked), once, and so does the
+    # installer in progress (its claim against another copy's clean-up).
     update_dir = "/tmp/orvik-update"
     grown = {fd: target for fd, target in fds_after.items() if fds_before.get(fd) != target}
     left = {fd: t for fd, t in grown.items()
-            if not t.startswith(("/proc/", "/sys/fs/cgroup/")) and t != update_dir}
+            if not t.startswith(("/proc/", "/sys/fs/cgroup/")) and t != update_dir
+            and t != str(installer)}
     assert left == {}, (fds_before, fds_after)
     assert list(fds_after.values()).count(update_dir) == 1, fds_after
-    assert not any(t.startswith(update_dir + "/") for t in fds_after.values()), fds_after
+    assert [t for t in fds_after.values() if t.startswith(update_dir + "/")] \
+        == [str(installer)], fds_after
     assert children_after.keys() == children_before.keys(), (children_before, children_after)
     assert "Z" not in children_after.values(), children_after
     assert app.alive(), app.stderr_text()

@@ -2,15 +2,18 @@
 build carries the public key of a pair that minisign made in the build tree
 (ORVIK_E2E_RELEASE_KEY is its secret key): a missing or bad signature (altered
 installer, altered signature, another file's, another key's, a tampered
-trusted comment, empty, huge, not text at all) is refused, nothing starts, the
-file keeps its mode and content and the shell runs on; a signature of either
-kind starts the installer (an AppImage from the checked file, a .deb through
-xdg-open) and the shell ends. The build without a key ignores `signature`."""
+trusted comment, one of the raw-bytes kind, one made for another file name or
+before the build's release, empty, huge, not text at all) is refused, nothing
+starts, the file keeps its mode and content and the shell runs on; minisign's
+default signature starts the installer (an AppImage from the checked file, a
+.deb through xdg-open) and the shell ends. The build without a key ignores
+`signature`."""
 
 import json
 import os
 import stat
 import subprocess
+import time
 from pathlib import Path
 
 from harness import TOOL_TIMEOUT, log, run
@@ -44,11 +47,11 @@ def minisign(*args):
                    stdout=subprocess.DEVNULL, timeout=TOOL_TIMEOUT)
 
 
-def sign(secret_key, content, directory, *extra):
-    """The .minisig text of `content`, signed with `secret_key`."""
-    installer = directory / "to-sign"
+def sign(secret_key, content, directory, *extra, name="Setup.AppImage"):
+    """The .minisig text of `content` as the file `name`, signed with `secret_key`."""
+    installer = directory / name
     installer.write_bytes(content)
-    signature = directory / "to-sign.minisig"
+    signature = directory / (name + ".minisig")
     minisign("-S", "-s", str(secret_key), "-m", str(installer), "-x", str(signature), *extra)
     return signature.read_text()
 
@@ -82,8 +85,8 @@ def test(e2e):
     e2e.serve("/flipped.AppImage", flipped, content_type="application/octet-stream")
     e2e.serve("/app/pexa-web", PANEL_PAGE)
 
-    good = sign(release_key, installer, scratch, "-t", "release 2.0")
-    legacy = sign(release_key, installer, scratch, "-l")
+    good = sign(release_key, installer, scratch, "-t",
+                f"timestamp:{int(time.time())}\tfile:Setup.AppImage\trelease 2.0")
     refused = [
         ("missing", "/setup.AppImage", {}, "missing signature"),
         ("null", "/setup.AppImage", {"signature": None}, "missing signature"),
@@ -96,6 +99,14 @@ def test(e2e):
          "bad signature"),
         ("tamperedComment", "/setup.AppImage",
          {"signature": good.replace("release 2.0", "release 9.9")}, "bad signature"),
+        ("rawBytes", "/setup.AppImage", {"signature": sign(release_key, installer, scratch, "-l")},
+         "bad signature"),
+        ("renamed", "/setup.AppImage",
+         {"signature": sign(release_key, installer, scratch, name="Setup-1.0.AppImage")},
+         "bad signature"),
+        ("beforeRelease", "/setup.AppImage",
+         {"signature": sign(release_key, installer, scratch, "-t",
+                            "timestamp:1000000000\tfile:Setup.AppImage")}, "bad signature"),
         ("empty", "/setup.AppImage", {"signature": ""}, "bad signature"),
         ("huge", "/setup.AppImage",
          {"signature": good.replace("untrusted comment: ", "untrusted comment: " + "x" * (1 << 20))},
@@ -120,11 +131,13 @@ def test(e2e):
     assert app.alive(), app.stderr_text()
     app.kill()
 
-    # The legacy kind, from the checked file: made executable, started, the shell ends.
-    app, r = run_cases(e2e, "signed", [{"key": "legacy", "source": "/setup.AppImage",
+    # Signed as minisign does by default, from the checked file: made
+    # executable, started, the shell ends.
+    app, r = run_cases(e2e, "signed", [{"key": "signed", "source": "/setup.AppImage",
                                         "filename": "Setup.AppImage",
-                                        "args": {"signature": legacy}}])
-    assert r["legacy"] == {"ok": str(path)}, r
+                                        "args": {"signature": sign(release_key, installer,
+                                                                   scratch)}}])
+    assert r["signed"] == {"ok": str(path)}, r
     assert stat.S_IMODE(path.stat().st_mode) == 0o755, oct(path.stat().st_mode)
     assert e2e.wait(lambda: started.exists() and started.read_text() == "", 10, "the AppImage")
     assert app.wait_exit(10) == 0, app.stderr_text()
@@ -141,7 +154,7 @@ def test(e2e):
     app, r = run_cases(e2e, "signed", [
         {"key": "debUnsigned", "source": "/app-2.0.deb", "filename": "app-2.0.deb", "args": {}},
         {"key": "deb", "source": "/app-2.0.deb", "filename": "app-2.0.deb",
-         "args": {"signature": sign(release_key, package, scratch)}}],
+         "args": {"signature": sign(release_key, package, scratch, name="app-2.0.deb")}}],
         env={"PATH": f"{bin_dir}:/usr/bin:/bin"})
     assert r["debUnsigned"] == {"err": "missing signature"}, r
     assert r["deb"] == {"ok": r["debBegin"]["ok"]}, r
@@ -155,7 +168,8 @@ def test(e2e):
     assert r["unchecked"] == {"ok": str(path)}, r
     assert e2e.wait(lambda: started.exists(), 10, "the unchecked AppImage")
     assert app.wait_exit(10) == 0, app.stderr_text()
-    log("refused", len(refused), "signatures; started both kinds and the unchecked build")
+    log("refused", len(refused), "signatures; started an AppImage, a package and the unchecked "
+        "build")
 
 
 run(test)

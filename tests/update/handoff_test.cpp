@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "log_capture.h"
 #include "minisign_keys.h"
 #include "update/installer_transfer.h"
 #include "update_test_support.h"
@@ -18,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::encode_base64;
+using testing::LogCapture;
 using testing::MinisignKey;
 using testing::read_file;
 using testing::RecordingAppHandle;
@@ -120,7 +123,10 @@ TEST_F(HandoffTest, DebianPackageIsOpenedWithXdgOpenFromThePath) {
 
   {
     ScopedEnv no_opener("PATH", (temp_.path() / "empty").string());
-    EXPECT_EQ(install(slot_, app_).error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(install(slot_, app_).error(),
+              "cannot open the package: the program xdg-open is not installed (package "
+              "xdg-utils)");
+    EXPECT_TRUE(app_->wait_for_exit_requests(1, 0ms).empty());  // the shell stays
   }
   ScopedEnv path_env("PATH", bin.string() + ":/usr/bin:/bin");
   EXPECT_EQ(install(slot_, app_).value(), path);
@@ -256,14 +262,14 @@ TEST_F(HandoffTest, WithoutRunLoopTheProcessCleansUpAndEndsWithZero) {
 class SignedHandoffTest : public HandoffTest {
  protected:
   // Downloads a recording script as `name` and signs what was downloaded.
-  std::string download_signed(const std::string& name, std::vector<std::string> kind = {}) {
+  std::string download_signed(const std::string& name) {
     std::string path = download(name, recording_script(), std::nullopt);
-    signature_ = key_.sign(path, std::move(kind));
+    signature_ = key_.sign(path);
     return path;
   }
 
   InstallerCheck signed_with(std::optional<std::string> signature) const {
-    return InstallerCheck{&release_key_, std::move(signature)};
+    return InstallerCheck{&trust_, std::move(signature)};
   }
 
   // Nothing was started, the application goes on and the file is as it was.
@@ -279,7 +285,8 @@ class SignedHandoffTest : public HandoffTest {
   }
 
   MinisignKey key_{temp_.path(), "release"};
-  ReleaseKey release_key_ = key_.release_key();
+  // Released before minisign's signatures of now, after 1970.
+  InstallerTrust trust_{{key_.release_key()}, 1'700'000'000};
   std::string signature_;
 };
 
@@ -298,9 +305,14 @@ TEST_F(SignedHandoffTest, DownloadChecksComeFirstThenAMissingOrBadSignatureRefus
   ASSERT_EQ(mode & fs::perms::owner_exec, fs::perms::none);
 
   EXPECT_EQ(install(slot_, app_, signed_with(std::nullopt)).error(), "missing signature");
-  const fs::path other = temp_.path() / "other";
+  const fs::path other = temp_.path() / "Other.AppImage";
   write_file(other, content + "\n");
-  for (const std::string& bad : {std::string(), key_.sign(other), std::string("\xff\xfe")}) {
+  // The same bytes, signed for another name or for an older release.
+  const fs::path renamed = temp_.path() / "Renamed.AppImage";
+  write_file(renamed, content);
+  const std::string old = key_.sign(renamed, {"-t", "timestamp:1000000000\tfile:Setup.AppImage"});
+  for (const std::string& bad :
+       {std::string(), key_.sign(other), std::string("\xff\xfe"), key_.sign(renamed), old}) {
     EXPECT_EQ(install(slot_, app_, signed_with(bad)).error(), "bad signature");
   }
   expect_refused_untouched(path, mode, content);
@@ -312,14 +324,11 @@ TEST_F(SignedHandoffTest, DownloadChecksComeFirstThenAMissingOrBadSignatureRefus
 }
 
 TEST_F(SignedHandoffTest, SignedInstallersOfEveryKindStart) {
-  for (const std::vector<std::string>& kind : {std::vector<std::string>{},  // prehashed
-                                               std::vector<std::string>{"-l"}}) {
-    const std::string path = download_signed("Setup.AppImage", kind);
-    EXPECT_EQ(install(slot_, app_, signed_with(signature_)).value(), path);
-    EXPECT_EQ(mode_of(path), static_cast<fs::perms>(0755));
-    EXPECT_EQ(wait_for_file(marker_), "");
-    fs::remove(marker_);
-  }
+  const std::string path = download_signed("Setup.AppImage");
+  EXPECT_EQ(install(slot_, app_, signed_with(signature_)).value(), path);
+  EXPECT_EQ(mode_of(path), static_cast<fs::perms>(0755));
+  EXPECT_EQ(wait_for_file(marker_), "");
+  fs::remove(marker_);
 
   // A setup .exe keeps its mode, so it runs only once made runnable outside.
   const std::string exe = download_signed("Setup.EXE");
@@ -340,6 +349,43 @@ TEST_F(SignedHandoffTest, SignedInstallersOfEveryKindStart) {
   EXPECT_FALSE(fs::exists(marker_));
   EXPECT_EQ(install(slot_, app_, signed_with(signature_)).value(), deb);
   EXPECT_EQ(wait_for_file(marker_), deb + "\n");
+}
+
+TEST_F(SignedHandoffTest, EveryBeginAndHandOffIsLoggedWithItsReasonAndKey) {
+  LogCapture& log = LogCapture::instance();
+  (void)log.take();
+  EXPECT_FALSE(begin(slot_, "notes.txt", 1).has_value());
+  const std::string earlier = download("Setup-1.0.AppImage", "old", std::nullopt);
+  const std::string path = download_signed("Setup.AppImage");
+  EXPECT_FALSE(install(slot_, app_, signed_with(std::nullopt)).has_value());
+  const fs::path renamed = temp_.path() / "Renamed.AppImage";
+  write_file(renamed, read_file(path));
+  EXPECT_FALSE(install(slot_, app_, signed_with(key_.sign(renamed))).has_value());
+  EXPECT_TRUE(install(slot_, app_, signed_with(signature_)).has_value());
+
+  const std::string key_id = key_id_text(key_.release_key().key_id);
+  const std::vector<testing::LogLine> lines = log.take();
+  std::vector<std::string> messages(lines.size());
+  std::transform(lines.begin(), lines.end(), messages.begin(),
+                 [](const testing::LogLine& line) { return line.at("MESSAGE"); });
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "begin refused: notes.txt: unsupported installer kind",
+                          "begin accepted: " + earlier,
+                          "begin accepted: " + path + ", removed 1 earlier installer",
+                          "install refused: " + path + ": missing signature",
+                          "install refused: " + path +
+                              ": bad signature: signed for the file \"Renamed.AppImage\" (key " +
+                              key_id + ")",
+                          "install accepted: " + path + ", started, signed by key " + key_id,
+                      }));
+  ASSERT_EQ(lines.size(), 6u);
+  const testing::LogLine& refused = lines[4];
+  EXPECT_EQ(refused.at("GLIB_DOMAIN"), "orvik-update");
+  EXPECT_EQ(refused.at("ORVIK_UPDATE_STEP"), "install");
+  EXPECT_EQ(refused.at("ORVIK_UPDATE_OUTCOME"), "refused");
+  EXPECT_EQ(refused.at("ORVIK_UPDATE_INSTALLER"), path);
+  EXPECT_EQ(refused.at("ORVIK_UPDATE_KEY_ID"), key_id);
+  EXPECT_EQ(lines[0].count("ORVIK_UPDATE_KEY_ID"), 0u);
 }
 
 TEST_F(HandoffTest, WithoutAKeyAnySignatureIsIgnored) {

@@ -72,19 +72,50 @@ TEST_F(InstallerTransferTest, WithoutTotalPercentIsMinusOne) {
   EXPECT_EQ(app_.events().at(0).payload, R"({"received":3,"total":0,"percent":-1})");
 }
 
-TEST_F(InstallerTransferTest, SecondBeginTruncatesSameFileAndKeepsOtherFile) {
+TEST_F(InstallerTransferTest, SecondBeginTruncatesTheSameFileAndRemovesAnother) {
   const std::string first = begin(slot_, "a.deb", std::nullopt).value();
   ASSERT_TRUE(chunk(slot_, "QUJD", app_).has_value());
 
   const std::string other = begin(slot_, "b.deb", 100).value();
   ASSERT_TRUE(chunk(slot_, "QQ", app_).has_value());
-  EXPECT_EQ(read_file(first), "ABC");  // left on disk untouched
+  EXPECT_FALSE(fs::exists(first));  // forgotten, so left by an earlier update
 
-  ASSERT_EQ(begin(slot_, "a.deb", std::nullopt).value(), first);
-  EXPECT_EQ(fs::file_size(first), 0u);
-  EXPECT_EQ(read_file(other), "A");
+  ASSERT_EQ(begin(slot_, "b.deb", std::nullopt).value(), other);
+  EXPECT_EQ(fs::file_size(other), 0u);
   EXPECT_EQ(chunk(slot_, "QUJD", app_).value(), 3u);  // counting restarted
-  EXPECT_EQ(read_file(first), "ABC");
+  EXPECT_EQ(read_file(other), "ABC");
+}
+
+// What a begin clears away: installers of earlier updates, and nothing else.
+// Another copy of the shell may be streaming into the same directory; links
+// are removed as links at most, never followed.
+TEST_F(InstallerTransferTest, BeginRemovesOnlyInstallersThatNoDownloadIsFilling) {
+  UpdateSlot other_copy;
+  const std::string running = begin(other_copy, "running.AppImage", std::nullopt).value();
+  ASSERT_TRUE(chunk(other_copy, "QUJD", app_).has_value());
+  const fs::path victim = temp_.path() / "victim.deb";
+  write_file(victim, "precious");
+  write_file(update_dir() / "old.AppImage", "an earlier installer");
+  write_file(update_dir() / "Setup-1.0.EXE", "an earlier installer");
+  write_file(update_dir() / "notes.txt", "not an installer");
+  fs::create_symlink(victim, update_dir() / "link.deb");
+  fs::create_directory(update_dir() / "folder.deb");
+
+  const std::string path = begin(slot_, "new.AppImage", std::nullopt).value();
+  EXPECT_FALSE(fs::exists(update_dir() / "old.AppImage"));
+  EXPECT_FALSE(fs::exists(update_dir() / "Setup-1.0.EXE"));
+  EXPECT_EQ(read_file(update_dir() / "notes.txt"), "not an installer");
+  EXPECT_TRUE(fs::is_symlink(update_dir() / "link.deb"));
+  EXPECT_EQ(read_file(victim), "precious");
+  EXPECT_TRUE(fs::is_directory(update_dir() / "folder.deb"));
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(chunk(other_copy, "REVG", app_).value(), 6u);
+  EXPECT_EQ(read_file(running), "ABCDEF");
+
+  // Once the other copy has moved on, its file is an earlier one too.
+  ASSERT_TRUE(begin(other_copy, "next.deb", std::nullopt).has_value());
+  EXPECT_FALSE(fs::exists(running));
+  EXPECT_TRUE(fs::is_regular_file(path));  // still being filled here
 }
 
 TEST_F(InstallerTransferTest, RefusedRequestsChangeNothing) {
@@ -125,9 +156,9 @@ TEST_F(InstallerTransferTest, CreatesPrivateDirectoryWithParentsAndReusesIt) {
   EXPECT_EQ(path, (nested / "orvik-update" / "a.deb").string());
   EXPECT_EQ(fs::status(nested / "orvik-update").permissions(), fs::perms::owner_all);
 
-  write_file(nested / "orvik-update" / "old.deb", "kept");
+  write_file(nested / "orvik-update" / "notes.txt", "kept");
   EXPECT_TRUE(begin(slot_, "b.deb", std::nullopt).has_value());
-  EXPECT_EQ(read_file(nested / "orvik-update" / "old.deb"), "kept");
+  EXPECT_EQ(read_file(nested / "orvik-update" / "notes.txt"), "kept");
 }
 
 // The installer file and the folders above the update directory take the
