@@ -44,19 +44,12 @@ endif()
 # ORVIK_UPDATE_PUBLIC_KEY: empty (the default) starts installers unchecked;
 # otherwise the product's minisign public key (or two, while it is rotated),
 # and only installers signed with its secret key are started, and only when
-# signed no earlier than this build's release time (ORVIK_RELEASE_TIME).
+# signed no earlier than this build's release time (ORVIK_RELEASE_EPOCH).
 set(ORVIK_UPDATE_PUBLIC_KEY "" CACHE STRING
   "minisign public key (the base64 line of minisign.pub; two separated by a comma while rotating) that installers must be signed with; empty: no check")
 
 include(${CMAKE_CURRENT_LIST_DIR}/UpdatePublicKey.cmake)
 orvik_check_update_public_key("${ORVIK_UPDATE_PUBLIC_KEY}" ORVIK_UPDATE_PUBLIC_KEY)
-orvik_release_time(ORVIK_RELEASE_TIME)
-if(ORVIK_UPDATE_PUBLIC_KEY STREQUAL "")
-  message(STATUS "Installers: started unchecked (no ORVIK_UPDATE_PUBLIC_KEY)")
-else()
-  message(STATUS "Installers: started only with a signature by ${ORVIK_UPDATE_PUBLIC_KEY}, "
-    "made at or after ${ORVIK_RELEASE_TIME} (this build's release time)")
-endif()
 
 # ORVIK_VERSION: the version of the program (app.version) and of its packages;
 # not set, the project's own (CMakeLists.txt). The packages write it the
@@ -77,7 +70,16 @@ orvik_check_maintainer("${ORVIK_PACKAGE_MAINTAINER}" ORVIK_PACKAGE_MAINTAINER)
 # The release's date and time: SOURCE_DATE_EPOCH when it is set (string(TIMESTAMP)
 # reads it), so that a rebuild of a release states the same; else the moment
 # of the configure step.
+# The same moment in seconds is the build's release time for installers:
+# signatures made before it are of older releases and refused.
 string(TIMESTAMP ORVIK_RELEASE_DATE "%Y-%m-%d" UTC)
 string(TIMESTAMP ORVIK_RELEASE_TIME "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP ORVIK_RELEASE_EPOCH "%s" UTC)
 message(STATUS "Version: ${ORVIK_VERSION_EFFECTIVE} (packages: ${ORVIK_PACKAGE_VERSION}, "
   "released ${ORVIK_RELEASE_DATE}); maintainer: ${ORVIK_PACKAGE_MAINTAINER}")
+if(ORVIK_UPDATE_PUBLIC_KEY STREQUAL "")
+  message(STATUS "Installers: started unchecked (no ORVIK_UPDATE_PUBLIC_KEY)")
+else()
+  message(STATUS "Installers: started only with a signature by ${ORVIK_UPDATE_PUBLIC_KEY}, "
+    "made at or after ${ORVIK_RELEASE_EPOCH} (this build's release time)")
+endif()

@@ -38,23 +38,6 @@ function(orvik_check_update_public_key value what)
   endif()
 endfunction()
 
-# orvik_release_time(<variable>): the build's release time in seconds since
-# 1970, which signatures of installers must not be older than:
-# SOURCE_DATE_EPOCH when it is set (a reproducible build of a release), else
-# the time of this configure step.
-function(orvik_release_time variable)
-  if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(seconds "$ENV{SOURCE_DATE_EPOCH}")
-    string(LENGTH "${seconds}" digits)
-    if(NOT seconds MATCHES "^[0-9]+$" OR digits GREATER 18)
-      message(FATAL_ERROR "SOURCE_DATE_EPOCH '${seconds}' is not a number of seconds since 1970")
-    endif()
-  else()
-    string(TIMESTAMP seconds "%s" UTC)
-  endif()
-  set(${variable} "${seconds}" PARENT_SCOPE)
-endfunction()
-
 # As a script (cmake -DKEY=<value> -P UpdatePublicKey.cmake) it checks one
 # value, which is how the tests try it.
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
