@@ -58,13 +58,14 @@ def installer_bytes(marker):
 
 
 def signature(content, scratch):
-    """The .minisig text of `content`, signed with the signed build's key."""
-    target = scratch / "to-sign"
+    """The .minisig text of `content`, signed with the signed build's key
+    under the installer's name, as a release is signed."""
+    target = scratch / INSTALLER_PATH.rsplit("/", 1)[1]
     target.write_bytes(content)
     subprocess.run(["minisign", "-S", "-s", os.environ["ORVIK_E2E_RELEASE_KEY"], "-m",
                     str(target)], check=True, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, timeout=TOOL_TIMEOUT)
-    return (scratch / "to-sign.minisig").read_text()
+    return target.with_name(target.name + ".minisig").read_text()
 
 
 def open_page(e2e, variant):

@@ -1,6 +1,6 @@
 """Handing a finished installer to the system in the real program: a setup
 .exe without the execute bit is refused with the system's error and the shell
-keeps running; an AppImage is made executable, started without arguments, its
+keeps running (the next begin clears it away); an AppImage is made executable, started without arguments, its
 path answered, and the program ends with status 0 about 0.9 s later; a .deb is
 opened with the xdg-open found on PATH, again followed by the exit."""
 
@@ -63,8 +63,10 @@ def test_app_image(e2e):
 
     assert r["noDownload"] == {"err": "no download in progress"}, r
     assert r["exe"] == {"err": "Permission denied (os error 13)"}, r
+    # The AppImage's begin cleared the refused setup away as an earlier
+    # installer; that a refused setup keeps its mode the unit tests show.
     exe = Path(r["exeBegin"]["ok"])
-    assert not exe.stat().st_mode & 0o111, oct(exe.stat().st_mode)
+    assert not exe.exists(), oct(exe.stat().st_mode)
     assert not (e2e.root / "exe-started").exists()
 
     path = Path(r["appImageBegin"]["ok"])
