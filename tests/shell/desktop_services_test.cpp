@@ -173,7 +173,7 @@ TEST(BusHandshake, FindsTheReplyToHello) {
   };
   const std::string signal = changed(1, 4);
   std::string signals;
-  while (signals.size() <= 64 * 1024) signals += signal;
+  while (signals.size() <= std::size_t{64} * 1024) signals += signal;
   static constexpr unsigned char kBigEndian[] = {
       'B', 2, 1,   1, 0,   0,   0,   9,   0, 0, 0, 1, 0, 0, 0, 15,  // the same reply, big-endian
       5,   1, 'u', 0, 0,   0,   0,   1,                             // REPLY_SERIAL 1

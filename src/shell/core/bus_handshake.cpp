@@ -21,7 +21,7 @@ constexpr unsigned char kReplySerialField = 5;
 
 // The bus writes its reply to Hello in a few dozen bytes; a message, or
 // messages before that reply, larger than this are no bus to wait on.
-constexpr std::size_t kLargestMessage = 64 * 1024;
+constexpr std::size_t kLargestMessage = std::size_t{64} * 1024;
 constexpr std::size_t kFixedHeader = 16;
 
 std::size_t aligned(std::size_t offset, std::size_t alignment) {

@@ -13,7 +13,7 @@ namespace shell {
 
 // The largest private file: what the shell keeps in one is a few lines, and
 // a file of any size would be read whole at start-up.
-inline constexpr std::size_t kPrivateFileLimit = 64 * 1024;
+inline constexpr std::size_t kPrivateFileLimit = std::size_t{64} * 1024;
 
 // Creates the directory with any missing parents, private to the user (0700).
 // One that existed before is made private too when the user owns it; one of
