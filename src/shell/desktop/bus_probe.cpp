@@ -44,9 +44,9 @@ class Conversation {
     return std::nullopt;
   }
 
-  // Waits for more bytes into `received`; an outcome when none can come.
-  // `awaited` names what is waited for ("answer"), `answering` the same as
-  // what the server did not do ("answering").
+  // Waits for more bytes into `received`; an outcome when none can come,
+  // its reason "no <awaited> within ..." or "closed the connection without
+  // <answering>".
   std::optional<BusProbe> receive(std::string_view awaited, std::string_view answering) {
     while (true) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
