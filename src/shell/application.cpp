@@ -211,6 +211,13 @@ void Application::cleanup() {
   std::fflush(stderr);
 }
 
+base::Expected<base::Ok, FatalError> Application::setup_answer(
+    base::Expected<base::Ok, std::string> window) {
+  if (window) return base::Ok{};
+  return base::Unexpected(
+      FatalError{"Failed to setup app", "error encountered during setup hook: " + window.error()});
+}
+
 int Application::run(SetupHook setup) {
   setup_ = std::move(setup);
   // Emitted by g_application_run before the loop handles any event; the
@@ -219,10 +226,7 @@ int Application::run(SetupHook setup) {
                      auto* self = static_cast<Application*>(data);
                      if (!self->setup_) return;
                      auto result = std::exchange(self->setup_, nullptr)(*self);
-                     if (!result) {
-                       report_fatal("Failed to setup app",
-                                    "error encountered during setup hook: " + result.error());
-                     }
+                     if (!result) report_fatal(result.error());
                    }),
                    this);
   // Announces the end, once no window is left or an exit was requested.

@@ -14,6 +14,7 @@
 #include "shell/core/invocation.h"
 #include "shell/core/settings.h"
 #include "shell/core/shared_state.h"
+#include "shell/support/fatal_report.h"
 #include "shell/support/gobject_ptr.h"
 #include "shell/window_options.h"
 
@@ -31,8 +32,15 @@ class Application {
     std::string description;
   };
 
-  // Answers success or a description of what went wrong.
-  using SetupHook = std::function<base::Expected<base::Ok, std::string>(Application&)>;
+  // Answers success, or the failure that ends start-up: reported as it is,
+  // once, by run().
+  using SetupHook = std::function<base::Expected<base::Ok, FatalError>(Application&)>;
+
+  // A setup's answer from the window it made last: a window that cannot be
+  // made is the shell's failed setup ("Failed to setup app"), with the
+  // window's error.
+  static base::Expected<base::Ok, FatalError> setup_answer(
+      base::Expected<base::Ok, std::string> window);
 
   // Initialises the toolkit with `program_name` as its only argument (no
   // command-line option reaches it) and creates the application object, with

@@ -88,7 +88,7 @@ TEST(EmbeddedPage, IsTheBlankPlaceholderWithTheShellInterface) {
           return G_SOURCE_REMOVE;
         },
         &application);
-    return application.create_window(options);
+    return shell::Application::setup_answer(application.create_window(options));
   });
   ASSERT_EQ(status, 0) << "the page never reached the command handler";
   ASSERT_TRUE(seen.has_value());

@@ -42,14 +42,14 @@ int main(int /*argc*/, char** argv) {
     std::fprintf(stderr, "probe: %s\n", app.error().description.c_str());
     return EXIT_FAILURE;
   }
-  const int status =
-      (*app)->run([](shell::Application& application) -> base::Expected<base::Ok, std::string> {
+  const int status = (*app)->run(
+      [](shell::Application& application) -> base::Expected<base::Ok, shell::FatalError> {
         application.state().manage(std::make_shared<orvik::update::UpdateSlot>());
         auto page = orvik::app::resolve_target_page(orvik::app::panel_address());
-        if (!page) return base::Unexpected(std::string("invalid panel address"));
+        if (!page) return base::Unexpected(shell::FatalError{"probe", "invalid panel address"});
         shell::WindowOptions options = orvik::app::main_window_options(std::move(*page));
         options.init_scripts.push_back({probe_script(), true});
-        return application.create_window(options);
+        return shell::Application::setup_answer(application.create_window(options));
       });
   app->reset();
   return status;

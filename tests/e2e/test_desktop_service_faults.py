@@ -2,7 +2,9 @@
 with: an accessibility or session bus whose socket is gone (by path and by
 abstract name), a list whose first entry is stale, a runtime directory that is
 missing or read-only, no session bus at all, a bus that refuses connections
-and one that takes them but never answers. In every case the window stands,
+one that takes them but never answers, one that authenticates the client
+and then falls silent, and a runtime directory that others may write to or
+that another user owns. In every case the window stands,
 the panel loads and answers through __SHELL__, its web process stays inside
 bubblewrap where bubblewrap works, and closing the window ends the program
 normally. What cannot work is named in one warning; with nothing wrong there
@@ -48,6 +50,35 @@ def silent_server(path):
     return path
 
 
+def authenticating_server(path):
+    """Answers the authentication as a bus does and then never says another
+    word: a client waits for the reply to its Hello for ever."""
+    listener = socket.socket(socket.AF_UNIX)
+    listener.bind(str(path))
+    listener.listen(64)
+    held = []
+
+    def converse(connection):
+        received = b""
+        while b"\r\n" not in received:
+            chunk = connection.recv(256)
+            if not chunk:
+                return
+            received += chunk
+        connection.sendall(b"OK 0123456789abcdef0123456789abcdef\r\n")
+
+    def serve():
+        while True:
+            try:
+                connection = listener.accept()[0]
+            except OSError:
+                return
+            held.append(connection)
+            threading.Thread(target=converse, args=(connection,), daemon=True).start()
+    threading.Thread(target=serve, daemon=True).start()
+    return path
+
+
 def bubblewrap_usable():
     return subprocess.run([BWRAP, "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/",
                            "--proc", "/proc", "--dev", "/dev", "true"],
@@ -74,6 +105,13 @@ def test(e2e):
     subprocess.run(["mount", "-o", "remount,bind,ro", str(read_only_run)], check=True,
                    timeout=TOOL_TIMEOUT)
     gone = root / "gone"
+    half = authenticating_server(root / "half-bus")
+    shared_run = root / "shared-run"
+    shared_run.mkdir()
+    shared_run.chmod(0o777)
+    foreign_run = root / "foreign-run"
+    foreign_run.mkdir(mode=0o700)
+    os.chown(foreign_run, 65534, 65534)
 
     # (what, environment, the variable named in the warning or None)
     cases = [
@@ -96,6 +134,9 @@ def test(e2e):
         ("a bus that never answers",
          {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={silent}",
           "AT_SPI_BUS_ADDRESS": f"unix:path={silent}"}, "AT_SPI_BUS_ADDRESS"),
+        ("a bus that authenticates and then falls silent",
+         {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={half}",
+          "AT_SPI_BUS_ADDRESS": f"unix:path={half}"}, "AT_SPI_BUS_ADDRESS"),
         ("a default session bus that never answers",
          {"XDG_RUNTIME_DIR": str(silent_run)}, "XDG_RUNTIME_DIR"),
         ("no runtime directory",
@@ -103,6 +144,12 @@ def test(e2e):
          "XDG_RUNTIME_DIR"),
         ("a runtime directory that is not writable",
          {"XDG_RUNTIME_DIR": str(read_only_run), "DBUS_SESSION_BUS_ADDRESS": bus},
+         "XDG_RUNTIME_DIR"),
+        ("a runtime directory that others may write to",
+         {"XDG_RUNTIME_DIR": str(shared_run), "DBUS_SESSION_BUS_ADDRESS": bus},
+         "XDG_RUNTIME_DIR"),
+        ("another user's runtime directory",
+         {"XDG_RUNTIME_DIR": str(foreign_run), "DBUS_SESSION_BUS_ADDRESS": bus},
          "XDG_RUNTIME_DIR"),
     ]
     for what, env, named in cases:
@@ -125,8 +172,10 @@ def test(e2e):
         assert app.alive(), (what, text)
         app.close(window)
         assert app.wait_exit(20) == 0, (what, app.stderr_text())
-    # Nothing was made where the missing runtime directory was named.
+    # Nothing was made where the missing runtime directory was named, nor in
+    # the ones that others control.
     assert not missing_run.parent.exists()
+    assert list(shared_run.iterdir()) == [] and list(foreign_run.iterdir()) == []
 
 
 def _exe(pid):

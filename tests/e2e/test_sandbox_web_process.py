@@ -3,7 +3,8 @@ content runs inside it: the web process has namespaces of its own, under
 bubblewrap, and the shell says nothing. Where bubblewrap cannot run (here a
 failing program, a file that cannot be executed, or one that hangs, bound over it in the
 test's private mount namespace) the shell still starts, shows the page, and
-says so in exactly one line on standard error."""
+says so in exactly one line on standard error. So it does where the engine's
+own switch in the environment turns the sandbox off."""
 
 import os
 import subprocess
@@ -58,6 +59,23 @@ def test(e2e):
         assert len(sandbox_lines(app)) == 1, app.stderr_text()
     app.close(app.main_window())
     app.wait_exit(20)
+
+    # The engine's switch for developers is honoured, and never silently; as
+    # for the engine, "0" leaves the sandbox on.
+    switch = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"
+    app, (pid, ancestors) = start_and_show(e2e, {switch: "1"})
+    lines = sandbox_lines(app)
+    assert len(lines) == 1 and switch in lines[0], app.stderr_text()
+    assert ancestors == [], [exe(p) for p in ancestors]
+    assert namespace(pid, "pid") == namespace(app.pid, "pid")
+    app.close(app.main_window())
+    assert app.wait_exit(20) == 0, app.stderr_text()
+    if usable:
+        app, (pid, ancestors) = start_and_show(e2e, {switch: "0"})
+        assert any(exe(p) == BWRAP for p in ancestors), app.stderr_text()
+        assert sandbox_lines(app) == [], app.stderr_text()
+        app.close(app.main_window())
+        assert app.wait_exit(20) == 0, app.stderr_text()
 
     failing = e2e.root / "bwrap-failing"
     failing.write_text("#!/bin/sh\necho 'bwrap: Creating new namespace failed' >&2\nexit 1\n")

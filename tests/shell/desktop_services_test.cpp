@@ -3,8 +3,10 @@
 
 #include "shell/desktop/desktop_services.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,16 +14,20 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "../support/scoped_env.h"
+#include "../support/skip_or_fail.h"
 #include "../support/temp_dir.h"
 #include "base/unique_fd.h"
 #include "shell/core/bus_address.h"
+#include "shell/core/bus_handshake.h"
 #include "shell/desktop/bus_probe.h"
 
 namespace {
@@ -31,10 +37,24 @@ using orvik::testing::ScopedEnv;
 using orvik::testing::TempDir;
 using shell::BusProbeOutcome;
 
-enum class Behaviour { answer, stay_silent, hang_up };
+enum class Behaviour { answer, authenticate_only, reject, stay_silent, hang_up };
 
-// A local stream socket that takes connections and then answers the first
-// line like a bus, says nothing, or closes the connection.
+// The bus's reply to the client's first call (serial 1): a method return
+// carrying the unique name ":1.7", little-endian, as a bus writes it.
+std::string hello_reply() {
+  static constexpr unsigned char kReply[] = {
+      'l', 2, 1,   1,  9,   0,   0,   0,   1,
+      0,   0, 0,   15, 0,   0,   0,             // body 9 bytes, serial 1, fields 15
+      5,   1, 'u', 0,  1,   0,   0,   0,        // REPLY_SERIAL 1
+      8,   1, 'g', 0,  1,   's', 0,   0,        // SIGNATURE "s", then padding
+      4,   0, 0,   0,  ':', '1', '.', '7', 0};  // the body
+  return {reinterpret_cast<const char*>(kReply), sizeof kReply};
+}
+
+// A local stream socket that takes connections and then behaves like a bus
+// (authentication, then the reply to Hello), like one that authenticates and
+// then falls silent, one that refuses this user, one that says nothing, or
+// one that closes the connection.
 class FakeBus {
  public:
   FakeBus(const std::string& name, bool abstract, Behaviour behaviour) : behaviour_(behaviour) {
@@ -62,18 +82,35 @@ class FakeBus {
     while (true) {
       base::UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
       if (!client) return;
-      char buffer[128];
-      if (behaviour_ == Behaviour::stay_silent) {
-        held.push_back(std::move(client));
-        continue;
-      }
-      // Read the request first, so that hanging up is a clean end of stream.
-      if (::recv(client.get(), buffer, sizeof buffer, 0) > 0 && behaviour_ == Behaviour::answer) {
-        const char reply[] = "OK 0123456789abcdef0123456789abcdef\r\n";
-        (void)!::send(client.get(), reply, sizeof reply - 1, MSG_NOSIGNAL);
-      }
-      if (behaviour_ == Behaviour::answer) held.push_back(std::move(client));
+      if (behaviour_ != Behaviour::stay_silent) converse(client.get());
+      if (behaviour_ != Behaviour::hang_up) held.push_back(std::move(client));
     }
+  }
+
+  // Reads until `end` has come (or the client has gone).
+  static bool read_until(int fd, std::string& received, std::string_view end) {
+    char buffer[256];
+    while (received.find(end) == std::string::npos) {
+      ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      if (got <= 0) return false;
+      received.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  }
+
+  void converse(int fd) {
+    // Read the request first, so that hanging up is a clean end of stream.
+    std::string received;
+    if (!read_until(fd, received, "\r\n") || behaviour_ == Behaviour::hang_up) return;
+    const std::string answer = behaviour_ == Behaviour::reject
+                                   ? "REJECTED EXTERNAL\r\n"
+                                   : "OK 0123456789abcdef0123456789abcdef\r\n";
+    (void)!::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    if (behaviour_ != Behaviour::answer) return;
+    // BEGIN, then the Hello call: "Hello" is the last name in its header.
+    if (!read_until(fd, received, "Hello")) return;
+    const std::string reply = hello_reply();
+    (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
   }
 
   Behaviour behaviour_;
@@ -126,14 +163,61 @@ TEST(BusAddress, RejectsWhatNoClientAccepts) {
   }
 }
 
+TEST(BusHandshake, FindsTheReplyToHello) {
+  using shell::BusHelloReply;
+  const std::string reply = hello_reply();
+  auto changed = [&](std::size_t at, char byte) {
+    std::string bytes = reply;
+    bytes[at] = byte;
+    return bytes;
+  };
+  const std::string signal = changed(1, 4);
+  std::string signals;
+  while (signals.size() <= std::size_t{64} * 1024) signals += signal;
+  static constexpr unsigned char kBigEndian[] = {
+      'B', 2, 1,   1, 0,   0,   0,   9,   0, 0, 0, 1, 0, 0, 0, 15,  // the same reply, big-endian
+      5,   1, 'u', 0, 0,   0,   0,   1,                             // REPLY_SERIAL 1
+      8,   1, 'g', 0, 1,   's', 0,   0,                             // SIGNATURE "s"
+      0,   0, 0,   4, ':', '1', '.', '7', 0};
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    BusHelloReply scanned;
+  };
+  const Case cases[] = {
+      {"the reply", reply, BusHelloReply::answered},
+      {"an error in reply", changed(1, 3), BusHelloReply::answered},
+      {"big-endian", std::string(reinterpret_cast<const char*>(kBigEndian), sizeof kBigEndian),
+       BusHelloReply::answered},
+      {"a signal first", signal + reply, BusHelloReply::answered},
+      {"a reply to another call", changed(20, 2), BusHelloReply::incomplete},
+      {"a method call", changed(1, 1), BusHelloReply::incomplete},
+      {"no byte order", changed(0, 'x'), BusHelloReply::malformed},
+      {"a field of two types", changed(17, 2), BusHelloReply::malformed},
+      {"an unterminated signature", changed(30, 'x'), BusHelloReply::malformed},
+      {"a body of a megabyte", changed(6, 0x10), BusHelloReply::malformed},
+      {"endless signals", signals + reply, BusHelloReply::malformed},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::scan_hello_reply(c.bytes), c.scanned) << c.what;
+  }
+  // Until its last byte has come, the reply is not there yet.
+  for (std::size_t size = 0; size < reply.size(); ++size) {
+    EXPECT_EQ(shell::scan_hello_reply(reply.substr(0, size)), BusHelloReply::incomplete) << size;
+  }
+}
+
 TEST(BusProbe, AnswersOnlyWhereAServerSpeaks) {
   TempDir dir;
   std::string live = (dir.path() / "live").string();
   std::string closing = (dir.path() / "closing").string();
   std::string stale = (dir.path() / "stale").string();
   std::string file = (dir.path() / "file").string();
+  std::string refusing = (dir.path() / "refusing").string();
   FakeBus live_bus(live, false, Behaviour::answer);
   FakeBus closing_bus(closing, false, Behaviour::hang_up);
+  FakeBus refusing_bus(refusing, false, Behaviour::reject);
   FakeBus abstract_bus(abstract_name("live"), true, Behaviour::answer);
   leave_stale_socket(stale);
   std::ofstream(file) << "not a socket";
@@ -150,6 +234,7 @@ TEST(BusProbe, AnswersOnlyWhereAServerSpeaks) {
       {"unix:path=" + file, BusProbeOutcome::fails, "not a socket"},
       {"unix:path=" + stale, BusProbeOutcome::fails, "refused"},
       {"unix:path=" + closing, BusProbeOutcome::fails, "without answering"},
+      {"unix:path=" + refusing, BusProbeOutcome::fails, "REJECTED"},
       {"unix:abstract=" + abstract_name("gone"), BusProbeOutcome::fails, "refused"},
       {"unix:tmpdir=/tmp", BusProbeOutcome::fails, "listen"},
       {"unix:dir=/tmp", BusProbeOutcome::fails, "listen"},
@@ -166,16 +251,48 @@ TEST(BusProbe, AnswersOnlyWhereAServerSpeaks) {
 }
 
 TEST(BusProbe, GivesUpOnASilentServerInTime) {
+  // Silent from the start, and silent once authenticated: a client that
+  // waits for the reply to its Hello would wait there for ever.
   TempDir dir;
   std::string silent = (dir.path() / "silent").string();
-  FakeBus bus(silent, false, Behaviour::stay_silent);
-  auto started = std::chrono::steady_clock::now();
-  shell::BusProbe probe = shell::probe_bus_entry(entry_of("unix:path=" + silent), 200ms);
-  auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_EQ(probe.outcome, BusProbeOutcome::silent) << probe.reason;
-  EXPECT_NE(probe.reason.find("no answer within 200 ms"), std::string::npos) << probe.reason;
-  EXPECT_GE(took, 150ms);  // it did wait for an answer
-  EXPECT_LT(took, 2s);
+  std::string half = (dir.path() / "half").string();
+  FakeBus silent_bus(silent, false, Behaviour::stay_silent);
+  FakeBus half_bus(half, false, Behaviour::authenticate_only);
+  for (const std::string& path : {silent, half}) {
+    auto started = std::chrono::steady_clock::now();
+    shell::BusProbe probe = shell::probe_bus_entry(entry_of("unix:path=" + path), 200ms);
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(probe.outcome, BusProbeOutcome::silent) << path << ": " << probe.reason;
+    EXPECT_NE(probe.reason.find("within 200 ms"), std::string::npos) << probe.reason;
+    EXPECT_GE(took, 150ms);  // it did wait for an answer
+    EXPECT_LT(took, 2s);
+  }
+}
+
+// A real message bus: the opening the probe writes by hand is one that a bus
+// takes, and its reply is recognised.
+TEST(BusProbe, CompletesTheOpeningWithARealBus) {
+  g_autofree char* daemon = g_find_program_in_path("dbus-daemon");
+  if (daemon == nullptr) {
+    ORVIK_SKIP_OR_FAIL("dbus-daemon is not installed");
+  }
+  TempDir dir;
+  std::string socket = (dir.path() / "bus").string();
+  std::string listen = "--address=unix:path=" + socket;
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GSubprocess) bus = g_subprocess_new(
+      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                    G_SUBPROCESS_FLAGS_STDERR_SILENCE),
+      &error, daemon, "--session", "--nofork", "--nosyslog", listen.c_str(), nullptr);
+  ASSERT_NE(bus, nullptr) << error->message;
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  shell::BusProbe probe = shell::probe_bus_entry(entry_of("unix:path=" + socket), 2s);
+  g_subprocess_force_exit(bus);
+  g_subprocess_wait(bus, nullptr, nullptr);
+  EXPECT_EQ(probe.outcome, BusProbeOutcome::answers) << probe.reason;
 }
 
 // The step, over the real environment of this test process.
@@ -257,6 +374,69 @@ TEST_F(DesktopServices, LeavesOutARuntimeDirectoryThatCannotServe) {
     EXPECT_EQ(changes[0].rfind("left out XDG_RUNTIME_DIR=" + bad, 0), 0u) << changes[0];
     EXPECT_EQ(env("XDG_RUNTIME_DIR"), std::nullopt);
   }
+}
+
+// The engine makes the sockets of its bus proxy in the runtime directory:
+// one that another user owns, or that others may write to, would let them
+// stand in for those sockets. Not even a Wayland display in it keeps it.
+TEST_F(DesktopServices, LeavesOutARuntimeDirectoryOthersControl) {
+  if (::geteuid() != 0) {
+    ORVIK_SKIP_OR_FAIL("giving a folder to another user needs root");
+  }
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool foreign_owner;
+    const char* reason_part;
+  };
+  const Case cases[] = {
+      {"group-writable", 0770, false, "writable by others"},
+      {"writable by all", 0777, false, "writable by others"},
+      {"sticky and writable by all, like /tmp", 01777, false, "writable by others"},
+      {"another user's", 0700, true, "owned by another user"},
+  };
+  for (const auto& c : cases) {
+    TempDir run_dir;
+    ASSERT_EQ(::chmod(run_dir.path().c_str(), c.mode), 0);
+    if (c.foreign_owner) {
+      ASSERT_EQ(::chown(run_dir.path().c_str(), 65534, 65534), 0);
+    }
+    std::ofstream(run_dir.path() / "wayland-0") << "";
+    ::setenv("XDG_RUNTIME_DIR", run_dir.path().c_str(), 1);
+    std::vector<std::string> changes = run();
+    ASSERT_EQ(changes.size(), 1u) << c.what;
+    EXPECT_EQ(changes[0].rfind("left out XDG_RUNTIME_DIR=" + run_dir.path().string(), 0), 0u)
+        << changes[0];
+    EXPECT_NE(changes[0].find(c.reason_part), std::string::npos) << changes[0];
+    EXPECT_EQ(env("XDG_RUNTIME_DIR"), std::nullopt) << c.what;
+  }
+  // The user's own, private to them, stays.
+  ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+  EXPECT_EQ(run(), std::vector<std::string>{});
+}
+
+TEST_F(DesktopServices, LeavesOutBusesThatFallSilentAfterAuthentication) {
+  std::string half = (dir_.path() / "half").string();
+  FakeBus bus(half, false, Behaviour::authenticate_only);
+  ::setenv("AT_SPI_BUS_ADDRESS", ("unix:path=" + half).c_str(), 1);
+  std::string list = "unix:path=" + half + ";unix:path=" + live_;
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", list.c_str(), 1);
+  std::vector<std::string> changes = run();
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].rfind("narrowed DBUS_SESSION_BUS_ADDRESS=" + list, 0), 0u) << changes[0];
+  EXPECT_EQ(changes[1].rfind("left out AT_SPI_BUS_ADDRESS=unix:path=" + half, 0), 0u) << changes[1];
+  EXPECT_EQ(env("DBUS_SESSION_BUS_ADDRESS"), "unix:path=" + live_);
+  EXPECT_EQ(env("AT_SPI_BUS_ADDRESS"), std::nullopt);
+
+  // The same as the default session bus of the runtime directory.
+  TempDir run_dir;
+  FakeBus default_bus((run_dir.path() / "bus").string(), false, Behaviour::authenticate_only);
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ::setenv("XDG_RUNTIME_DIR", run_dir.path().c_str(), 1);
+  changes = run();
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].rfind("left out XDG_RUNTIME_DIR=" + run_dir.path().string(), 0), 0u)
+      << changes[0];
 }
 
 TEST_F(DesktopServices, DefaultSessionBusThatNeverAnswers) {

@@ -10,8 +10,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "base/unique_fd.h"
+#include "shell/core/bus_handshake.h"
 
 namespace shell {
 namespace {
@@ -21,47 +25,94 @@ BusProbe silent(std::string reason) { return {BusProbeOutcome::silent, std::move
 
 std::string error_text(int error_number) { return g_strerror(error_number); }
 
-// The opening that clients send: a nul byte, then EXTERNAL authentication as
-// this user (the uid's decimal digits, hex-encoded).
-std::string authentication_request() {
-  std::string uid = std::to_string(::getuid());
-  std::string request(1, '\0');
-  request += "AUTH EXTERNAL ";
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (unsigned char c : uid) {
-    request.push_back(kHex[c >> 4]);
-    request.push_back(kHex[c & 0xf]);
-  }
-  request += "\r\n";
-  return request;
-}
+constexpr std::size_t kLongestAnswer = 1024;
 
-BusProbe await_answer(int fd, const std::string& shown, std::chrono::milliseconds timeout) {
-  std::string request = authentication_request();
-  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
-      static_cast<ssize_t>(request.size())) {
-    return fails(shown + ": " + error_text(errno));
-  }
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::string received;
-  while (true) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      return silent(shown + ": no answer within " + std::to_string(timeout.count()) + " ms");
+// One connection's exchange, all of it within one deadline.
+class Conversation {
+ public:
+  Conversation(int fd, std::string shown, std::chrono::milliseconds timeout)
+      : fd_(fd),
+        shown_(std::move(shown)),
+        timeout_(timeout),
+        deadline_(std::chrono::steady_clock::now() + timeout) {}
+
+  std::optional<BusProbe> send(const std::string& bytes) {
+    if (::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(bytes.size())) {
+      return fails(shown_ + ": " + error_text(errno));
     }
-    pollfd ready{fd, POLLIN, 0};
-    int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled < 0) return fails(shown + ": " + error_text(errno));
-    if (polled == 0) continue;  // the deadline check above ends it
-    char buffer[256];
-    ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got < 0) return fails(shown + ": " + error_text(errno));
-    if (got == 0) return fails(shown + ": closed the connection without answering");
-    received.append(buffer, static_cast<std::size_t>(got));
-    if (received.find("\r\n") != std::string::npos) return {BusProbeOutcome::answers, {}};
+    return std::nullopt;
+  }
+
+  // Waits for more bytes into `received`; an outcome when none can come,
+  // its reason "no <awaited> within ..." or "closed the connection without
+  // <answering>".
+  std::optional<BusProbe> receive(std::string_view awaited, std::string_view answering) {
+    while (true) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline_ - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        return silent(shown_ + ": no " + std::string(awaited) + " within " +
+                      std::to_string(timeout_.count()) + " ms");
+      }
+      pollfd ready{fd_, POLLIN, 0};
+      int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled < 0) return fails(shown_ + ": " + error_text(errno));
+      if (polled == 0) continue;  // the deadline check above ends it
+      char buffer[512];
+      ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got < 0) return fails(shown_ + ": " + error_text(errno));
+      if (got == 0) {
+        return fails(shown_ + ": closed the connection without " + std::string(answering));
+      }
+      received.append(buffer, static_cast<std::size_t>(got));
+      return std::nullopt;
+    }
+  }
+
+  std::string received;
+
+ private:
+  int fd_;
+  std::string shown_;
+  std::chrono::milliseconds timeout_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+// The opening that every client makes: authentication, then Hello, whose
+// reply a client waits for without end.
+BusProbe converse(int fd, const std::string& shown, std::chrono::milliseconds timeout) {
+  Conversation conversation(fd, shown, timeout);
+  if (auto failed = conversation.send(bus_authentication_request(::getuid()))) return *failed;
+  std::size_t line_end = std::string::npos;
+  while ((line_end = conversation.received.find("\r\n")) == std::string::npos) {
+    // A bus's answer is one short line.
+    if (conversation.received.size() > kLongestAnswer) return fails(shown + ": not a bus");
+    if (auto ended = conversation.receive("answer", "answering")) return *ended;
+  }
+  std::string line = conversation.received.substr(0, line_end);
+  conversation.received.erase(0, line_end + 2);
+  switch (read_authentication_answer(line)) {
+    case BusAuthentication::accepted:
+      break;
+    case BusAuthentication::rejected:
+      return fails(shown + ": refused this user (" + line + ")");
+    case BusAuthentication::other:
+      return fails(shown + ": not a bus's answer (" + line.substr(0, 64) + ")");
+  }
+  if (auto failed = conversation.send(bus_hello_request())) return *failed;
+  while (true) {
+    switch (scan_hello_reply(conversation.received)) {
+      case BusHelloReply::answered:
+        return {BusProbeOutcome::answers, {}};
+      case BusHelloReply::malformed:
+        return fails(shown + ": not a bus's reply to Hello");
+      case BusHelloReply::incomplete:
+        break;
+    }
+    if (auto ended = conversation.receive("answer to Hello", "answering Hello")) return *ended;
   }
 }
 
@@ -108,7 +159,7 @@ BusProbe probe_bus_entry(const BusAddressEntry& entry, std::chrono::milliseconds
     if (errno == EAGAIN) return silent(shown + ": the server takes no connection");
     return fails(shown + ": " + error_text(errno));
   }
-  return await_answer(fd.get(), shown, timeout);
+  return converse(fd.get(), shown, timeout);
 }
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string>
 
 #include "shell/core/bus_address.h"
 #include "shell/desktop/bus_probe.h"
@@ -26,13 +27,26 @@ std::string join(const std::vector<std::string>& parts, const char* separator) {
   return joined;
 }
 
-std::optional<std::string> runtime_dir_fault(const std::string& dir) {
-  if (!g_path_is_absolute(dir.c_str())) return "not an absolute path";
+struct RuntimeDirFault {
+  std::string reason;
+  // Others could stand in for the sockets made there: nothing keeps it.
+  bool others_control = false;
+};
+
+std::optional<RuntimeDirFault> runtime_dir_fault(const std::string& dir) {
+  if (!g_path_is_absolute(dir.c_str())) return RuntimeDirFault{"not an absolute path"};
   struct stat status {};
-  if (::stat(dir.c_str(), &status) != 0) return g_strerror(errno);
-  if (!S_ISDIR(status.st_mode)) return "not a directory";
+  if (::stat(dir.c_str(), &status) != 0) return RuntimeDirFault{g_strerror(errno)};
+  if (!S_ISDIR(status.st_mode)) return RuntimeDirFault{"not a directory"};
+  if (status.st_uid != ::geteuid()) {
+    return RuntimeDirFault{"owned by another user (uid " + std::to_string(status.st_uid) + ")",
+                           true};
+  }
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return RuntimeDirFault{"writable by others", true};
+  }
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    return std::string("not writable: ") + g_strerror(errno);
+    return RuntimeDirFault{std::string("not writable: ") + g_strerror(errno)};
   }
   return std::nullopt;
 }
@@ -48,20 +62,22 @@ bool wayland_display_in(const std::string& dir) {
 }
 
 // Leaves out a runtime directory where the engine cannot make the sockets
-// of its proxy; the user's cache directory then stands in for it.
+// of its proxy, or where others could replace them; the user's cache
+// directory then stands in for it.
 void check_runtime_dir(std::vector<std::string>& changes) {
   const char* value = g_getenv(kRuntimeDir);
   if (value == nullptr) return;
   std::string dir = value;
   auto fault = runtime_dir_fault(dir);
   if (!fault) return;
-  if (wayland_display_in(dir)) {
-    changes.push_back(std::string("kept ") + kRuntimeDir + "=" + dir + " (" + *fault +
+  if (!fault->others_control && wayland_display_in(dir)) {
+    changes.push_back(std::string("kept ") + kRuntimeDir + "=" + dir + " (" + fault->reason +
                       ") for the Wayland display in it");
     return;
   }
   g_unsetenv(kRuntimeDir);
-  changes.push_back(std::string("left out ") + kRuntimeDir + "=" + dir + " (" + *fault + ")");
+  changes.push_back(std::string("left out ") + kRuntimeDir + "=" + dir + " (" + fault->reason +
+                    ")");
 }
 
 // Clients connect to the first entry that works; the engine reads a whole

@@ -7,7 +7,8 @@
 // With its sandbox on, the engine binds the folder of each bus socket (session
 // bus, accessibility bus) into the sandbox of its D-Bus proxy and ends the
 // whole program when that folder is gone; GTK's accessibility bridge waits
-// without end on a bus that takes a connection but never answers. A stale
+// without end on a bus that takes a connection but never answers its Hello,
+// and the engine makes its proxy's sockets in the runtime directory. A stale
 // address must cost at most the service it names, never the program.
 
 #include <chrono>
@@ -16,8 +17,8 @@
 
 namespace shell {
 
-// How long a bus may take to answer the first line of a connection. A
-// working bus answers in microseconds; this only bounds a hung one.
+// How long a bus may take over the opening of a connection, up to its reply
+// to Hello. A working bus answers in microseconds; this only bounds a hung one.
 inline constexpr std::chrono::milliseconds kBusAnswerTimeout{2000};
 
 // Checks XDG_RUNTIME_DIR, the session bus (DBUS_SESSION_BUS_ADDRESS, or its

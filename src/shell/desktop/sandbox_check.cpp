@@ -1,5 +1,7 @@
 #include "shell/desktop/sandbox_check.h"
 
+#include <string_view>
+
 #include "base/child_process.h"
 #include "shell/desktop/desktop_services.h"
 
@@ -33,7 +35,17 @@ bool bus_proxy_usable(const char* bubblewrap, const char* proxy, std::chrono::mi
   return runs_in_bubblewrap(bubblewrap, proxy, limit);
 }
 
+bool sandbox_switched_off() {
+  // The engine reads any value but "0" as off.
+  const char* value = g_getenv(kSandboxSwitch);
+  return value != nullptr && std::string_view(value) != "0";
+}
+
 void enable_web_process_sandbox(WebKitWebContext* context) {
+  if (sandbox_switched_off()) {
+    g_warning("web pages run without the engine's sandbox: %s is set", kSandboxSwitch);
+    return;
+  }
   const char* missing = nullptr;
   if (!bubblewrap_usable()) {
     missing = kBubblewrapProgram;

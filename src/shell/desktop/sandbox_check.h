@@ -40,10 +40,15 @@ bool bus_proxy_usable(const char* bubblewrap = kBubblewrapProgram,
                       const char* proxy = kBusProxyProgram,
                       std::chrono::milliseconds limit = kBubblewrapProbeLimit);
 
+// The engine's own switch for developers: set to anything but "0", it runs
+// every web process outside the sandbox, whatever the shell asks for.
+inline constexpr const char* kSandboxSwitch = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
+bool sandbox_switched_off();
+
 // Turns the web process sandbox on for `context` when bubblewrap works and,
 // where a desktop bus is named, the engine's bus proxy can start in it;
-// otherwise leaves it off and says so in one warning. Before the context
-// has started any web process.
+// otherwise, and where the switch above is set, leaves it off and says so in
+// one warning. Before the context has started any web process.
 void enable_web_process_sandbox(WebKitWebContext* context);
 
 }  // namespace shell

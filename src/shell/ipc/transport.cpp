@@ -13,6 +13,7 @@
 #include "shell/core/json_payload.h"
 #include "shell/core/request_router.h"
 #include "shell/ipc/page_interface_script.h"
+#include "shell/support/fatal_report.h"
 #include "shell/support/main_thread.h"
 
 namespace shell {
@@ -115,7 +116,7 @@ struct Ipc::Impl {
   explicit Impl(IpcConfig c) : config(std::move(c)) {
     // A shell without them could answer nothing: a fault of the program.
     if (config.policy == nullptr || config.state == nullptr)
-      g_error("Ipc needs a policy and a state");
+      report_fatal("the command transport cannot be made", "Ipc needs a policy and a state");
   }
 
   ~Impl() {

@@ -15,4 +15,6 @@ void report_fatal(std::string_view message, std::string_view description) {
   std::abort();
 }
 
+void report_fatal(const FatalError& error) { report_fatal(error.message, error.description); }
+
 }  // namespace shell
