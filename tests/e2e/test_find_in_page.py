@@ -20,6 +20,7 @@ PAGE = (
     "  if (s.rangeCount && s.toString()) report({selected: s.anchorNode.parentElement.id});"
     "});"
     "document.addEventListener('keydown', e => report({page_key: e.key}));"
+    "addEventListener('focus', () => report({page_focused: true}));"
     "addEventListener('load', () => report({loaded: true}));"
     "</script>")
 
@@ -68,9 +69,12 @@ def test(e2e):
         app.key(win, "x")
         e2e.wait(lambda: none in shown(), 20, f"'{none}' in the bar ({lang})")
 
+        e2e.reports.clear()
         app.key(win, "Escape")
         e2e.wait(lambda: none not in shown() and three not in shown(), 20, "the bar to close")
-        e2e.reports.clear()
+        # The page has the focus again (the engine tells its process a moment
+        # after the toolkit moved it), and with it the keys.
+        e2e.wait_for_report(lambda r: r == {"page_focused": True}, 20)
         app.key(win, "k")
         e2e.wait_for_report(lambda r: r == {"page_key": "k"}, 20)
 

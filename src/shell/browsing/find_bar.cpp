@@ -23,9 +23,10 @@ class FindBar {
   // Held so that its handlers can be taken off whichever of the view and the
   // bar goes first.
   GObjectPtr<WebKitFindController> finder;
-  GtkWidget* bar = nullptr;     // the GtkSearchBar, which owns this state
-  GtkWidget* entry = nullptr;   // its GtkSearchEntry
-  GtkWidget* status = nullptr;  // the number of matches, or that there is none
+  GtkWidget* bar = nullptr;       // the GtkSearchBar, which owns this state
+  GtkWidget* entry = nullptr;     // its GtkSearchEntry
+  GtkWidget* status = nullptr;    // the number of matches, or that there is none
+  bool closing_key_down = false;  // Escape is down in the field
 };
 
 namespace {
@@ -63,8 +64,13 @@ void on_next_match(GtkSearchEntry*, FindBar* bar) { find_again(*bar, false); }
 
 void on_previous_match(GtkSearchEntry*, FindBar* bar) { find_again(*bar, true); }
 
-// Shift+Enter: the entry's own activate does not tell Shift apart.
+// Shift+Enter: the entry's own activate does not tell Shift apart. Escape
+// closes the bar (the entry's own binding); its release is awaited.
 gboolean on_entry_key_press(GtkWidget*, GdkEventKey* event, FindBar* bar) {
+  if (event->keyval == GDK_KEY_Escape) {
+    bar->closing_key_down = true;
+    return FALSE;
+  }
   const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
                      event->keyval == GDK_KEY_ISO_Enter;
   const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
@@ -89,11 +95,37 @@ void on_failed_to_find_text(WebKitFindController*, FindBar* bar) { say(*bar, tr(
 
 // Closed by Escape, or by the page's focus taking the search mode away: the
 // highlights go, and the page gets the keys again.
+gboolean give_focus_back(gpointer view) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (!GTK_IS_WINDOW(top) || gtk_window_get_focus(GTK_WINDOW(top)) != GTK_WIDGET(view)) {
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// The page gets the focus back once the key that closed the bar is up: the
+// engine, handed that key's release alone, would take the next key pressed for
+// its missing press and drop it. Should the release never reach the field,
+// the page gets the focus in a moment anyway.
+constexpr guint kFocusBackAfterMs = 400;
+
+gboolean on_entry_key_release(GtkWidget*, GdkEventKey* event, FindBar* bar) {
+  if (event->keyval != GDK_KEY_Escape || !bar->closing_key_down) return FALSE;
+  bar->closing_key_down = false;
+  if (!gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar->bar))) give_focus_back(bar->view);
+  return FALSE;
+}
+
 void on_search_mode_changed(GObject*, GParamSpec*, FindBar* bar) {
   if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar->bar))) return;
   webkit_find_controller_search_finish(finder(*bar));
   say(*bar, "");
-  gtk_widget_grab_focus(GTK_WIDGET(bar->view));
+  if (!bar->closing_key_down) {
+    give_focus_back(bar->view);
+    return;
+  }
+  g_timeout_add_full(G_PRIORITY_DEFAULT, kFocusBackAfterMs, give_focus_back,
+                     g_object_ref(bar->view), g_object_unref);
 }
 
 GtkWidget* new_bar_content(FindBar& bar) {
@@ -128,6 +160,7 @@ FindBar& new_find_bar(WebKitWebView* view) {
   g_signal_connect(bar.entry, "next-match", G_CALLBACK(on_next_match), &bar);
   g_signal_connect(bar.entry, "previous-match", G_CALLBACK(on_previous_match), &bar);
   g_signal_connect(bar.entry, "key-press-event", G_CALLBACK(on_entry_key_press), &bar);
+  g_signal_connect(bar.entry, "key-release-event", G_CALLBACK(on_entry_key_release), &bar);
   g_signal_connect(widget, "notify::search-mode-enabled", G_CALLBACK(on_search_mode_changed), &bar);
   g_signal_connect(finder(bar), "counted-matches", G_CALLBACK(on_counted_matches), &bar);
   g_signal_connect(finder(bar), "failed-to-find-text", G_CALLBACK(on_failed_to_find_text), &bar);
