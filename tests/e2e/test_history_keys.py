@@ -6,18 +6,18 @@ would lose what the user typed."""
 
 import time
 
-from harness import PANEL_HOST, run
+from harness import PANEL_HOST, POINTER_REPORT_SCRIPT, run
 
 PANEL = f"https://{PANEL_HOST}/app/pexa-web?standalone=1"
 SECOND = f"https://{PANEL_HOST}/second"
 PAGE = ("<!doctype html><title>{title}</title>"
-        "<style>body{{margin:0}} a{{display:block;height:200px;font-size:30px}}</style>"
+        "<style>body{{margin:0}} a{{display:block;width:300px;height:200px;font-size:30px}}</style>"
         '<a id="next" href="/second">next</a>'
         "<script>"
         "const report = (value) => fetch('/report', {{method: 'POST', body: JSON.stringify(value)}});"
         "addEventListener('pageshow', () => report({{at: location.href, shown: performance.now()}}));"
         "addEventListener('keydown', (e) => report({{key: e.key, alt: e.altKey, at: location.href}}));"
-        "</script>")
+        + POINTER_REPORT_SCRIPT.replace("{", "{{").replace("}", "}}") + "</script>")
 # (how, the page it leads to)
 STEPS = [
     (("key", "alt+Left"), PANEL),
@@ -34,7 +34,7 @@ def press(app, win, how):
     if kind == "key":
         app.key(win, what)
     else:
-        app.click(win, 600, 500, button=what)
+        app.click(win, 1000, 500, button=what)  # beside the link
 
 
 def test(e2e):
@@ -44,12 +44,13 @@ def test(e2e):
     win = app.main_window()
     e2e.wait(lambda: app.is_maximized(win), 10, "the maximised window")
     e2e.wait_for_report(lambda r: r.get("at") == PANEL and "shown" in r)
+    dx, dy = app.page_offset(win)
 
     # Nowhere to go back to yet: the page gets the key.
     app.key(win, "alt+Left")
     e2e.wait_for_report(lambda r: r.get("key") == "ArrowLeft" and r.get("alt"))
 
-    app.click(win, 100, 100)
+    app.click(win, 100 + dx, 100 + dy)
     e2e.wait_for_report(lambda r: r.get("at") == SECOND and "shown" in r)
     for how, where in STEPS:
         e2e.reports.clear()

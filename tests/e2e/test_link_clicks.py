@@ -9,7 +9,7 @@ frame of another site still follows its own links."""
 
 import time
 
-from harness import LINK_POSITIONS_SCRIPT, PANEL_HOST, run
+from harness import LINK_POSITIONS_SCRIPT, PANEL_HOST, POINTER_REPORT_SCRIPT, run
 
 OTHER = "https://other.example.test"
 # Clicks that leave the panel where it is: (link id, href or script, handler,
@@ -37,7 +37,8 @@ JOURNEY = [
 ALIVE = [("alive", "onclick=\"fetch('/report', {method: 'POST', body: "
                    "JSON.stringify({alive: performance.now()})})\"")]
 
-STYLE = "<style>body{margin:0} a{display:block;height:60px;font-size:30px}</style>"
+STYLE = ("<style>body{margin:0} a{display:block;width:300px;height:60px;font-size:30px}"
+         "</style>")
 
 
 def links(rows):
@@ -51,12 +52,16 @@ def page(title, rows, extra=""):
             "fetch('/report', {method: 'POST', body: JSON.stringify({at: location.href})});"
             "const blob = document.getElementById('blob');"
             "if (blob) blob.href = URL.createObjectURL(new Blob(['<p>x</p>'], {type: 'text/html'}));"
-            + LINK_POSITIONS_SCRIPT + "</script>")
+            + LINK_POSITIONS_SCRIPT + POINTER_REPORT_SCRIPT + "</script>")
 
 
-def panel_answers(e2e, app, win, rects):
+def at(offset, point):
+    return point[0] + offset[0], point[1] + offset[1]
+
+
+def panel_answers(e2e, app, win, offset, rects):
     seen = len(e2e.reports)
-    app.click(win, *rects["alive"])
+    app.click(win, *at(offset, rects["alive"]))
     e2e.wait(lambda: any("alive" in r for r in e2e.reports[seen:]), 20, "the panel to answer")
     assert [r for r in e2e.reports if "left" in r] == [], e2e.reports
 
@@ -86,10 +91,11 @@ def test(e2e):
     win = app.main_window()
     # Clicks land where the page said only once the window stopped moving.
     e2e.wait(lambda: app.is_maximized(win), 10, "the maximised window")
+    offset = app.page_offset(win)
 
     expected = {name: [] for name in handlers}
     for name, _, handler, address in HANDED:
-        app.click(win, *rects[name])
+        app.click(win, *at(offset, rects[name]))
         if handler:
             expected[handler].append([address])
             e2e.wait(lambda: len(handlers[handler].calls()) == len(expected[handler]), 20,
@@ -98,18 +104,18 @@ def test(e2e):
     calls = {name: handler.calls() for name, handler in handlers.items()}
     assert calls == expected, calls
     # The panel is still there, and was never left.
-    panel_answers(e2e, app, win, rects)
+    panel_answers(e2e, app, win, offset, rects)
     fetched = [r.path for r in e2e.requests if r.host == "other.example.test"]
     assert set(fetched) <= {"/frame", "/report"}, fetched
 
     # The other site's frame follows its own link, and only the frame moves.
-    app.click(win, *e2e.wait_for_report(lambda r: "frame" in r)["frame"])
+    app.click(win, *at(offset, e2e.wait_for_report(lambda r: "frame" in r)["frame"]))
     e2e.wait_for_report(lambda r: r.get("framed") == f"{OTHER}/inner", 20)
-    panel_answers(e2e, app, win, rects)
+    panel_answers(e2e, app, win, offset, rects)
 
     for name, _, address in JOURNEY:
         e2e.reports.clear()
-        app.click(win, *rects[name])
+        app.click(win, *at(offset, rects[name]))
         e2e.wait_for_report(lambda r: r.get("at") == address, 20)
         rects = e2e.wait_for_report(lambda r: "rects" in r)["rects"]
     assert [handler.calls() for handler in handlers.values()] == list(expected.values())
