@@ -71,9 +71,9 @@ TEST(AddressForDesktop, MailKeepsRecipientsAndThePlainFieldsOnly) {
       {"mailto:x%3Fattach=%2Fetc%2Fpasswd@example.test",
        {{DesktopHandler::kMail, "mailto:x%3Fattach%3D%2Fetc%2Fpasswd@example.test"}}},
       {"mailto:x@example.test?subject=%D8%B3%D9%84%D8%A7%D9%85&body",
-       {{DesktopHandler::kMail,
-         "mailto:x@example.test?subject=%D8%B3%D9%84%D8%A7%D9%85&body="}}},
-      {"mailto:x@example.test?attach=a#fragment", {{DesktopHandler::kMail, "mailto:x@example.test"}}},
+       {{DesktopHandler::kMail, "mailto:x@example.test?subject=%D8%B3%D9%84%D8%A7%D9%85&body="}}},
+      {"mailto:x@example.test?attach=a#fragment",
+       {{DesktopHandler::kMail, "mailto:x@example.test"}}},
       {"MAILTO:x@example.test", {{DesktopHandler::kMail, "mailto:x@example.test"}}},
   };
   for (const Case& c : cases) expect_handed(c);

@@ -71,11 +71,11 @@ TEST(LinkDestination, KeepsTheProductInTheWindowAndSendsTheRestOut) {
 }
 
 TEST(LinkDestination, LocalContentStaysOnlyWhereTheProductMayGo) {
-  const auto where = shell::link_destination(
-      "shell://localhost/index.html",
-      {.page_uri = "https://id.example.test/",
-       .local_scheme = "shell",
-       .in_product = [](const shell::PageOrigin&) { return false; }});
+  const auto where =
+      shell::link_destination("shell://localhost/index.html",
+                              {.page_uri = "https://id.example.test/",
+                               .local_scheme = "shell",
+                               .in_product = [](const shell::PageOrigin&) { return false; }});
   EXPECT_EQ(where.way, Way::kNowhere);
 }
 

@@ -69,8 +69,8 @@ void tidy_separators(WebKitContextMenu* menu) {
 
 // The replacement for an item of the engine's, or nullptr to drop it; the
 // item itself when it stays.
-WebKitContextMenuItem* mended(WebKitContextMenuItem* item, WebKitHitTestResult* hit,
-                              bool inspector, const ContextMenuChoices& choices) {
+WebKitContextMenuItem* mended(WebKitContextMenuItem* item, WebKitHitTestResult* hit, bool inspector,
+                              const ContextMenuChoices& choices) {
   const char* link = webkit_hit_test_result_get_link_uri(hit);
   switch (webkit_context_menu_item_get_stock_action(item)) {
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:

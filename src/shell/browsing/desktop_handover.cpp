@@ -6,27 +6,28 @@
 #include "shell/support/object_state.h"
 
 namespace shell {
+namespace {
+
+gboolean on_press_event(GtkWidget*, GdkEvent* event, DesktopHandover* handover) {
+  const GdkEventType type = gdk_event_get_event_type(event);
+  if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN) {
+    handover->count_gesture(gdk_event_get_time(event));
+  }
+  return FALSE;
+}
+
+}  // namespace
 
 DesktopHandover::DesktopHandover(WebKitWebView* view) : view_(view) {
   // Before the view's own handlers, which take the presses for the page.
-  g_signal_connect(view, "event", G_CALLBACK(on_event), this);
+  for (const char* press : {"button-press-event", "key-press-event", "touch-event"}) {
+    g_signal_connect(view, press, G_CALLBACK(on_press_event), this);
+  }
 }
 
-// The view's own handlers go with it; nothing else was connected.
-DesktopHandover::~DesktopHandover() = default;
-
-gboolean DesktopHandover::on_event(GtkWidget*, GdkEvent* event, DesktopHandover* self) {
-  switch (gdk_event_get_event_type(event)) {
-    case GDK_BUTTON_PRESS:
-    case GDK_KEY_PRESS:
-    case GDK_TOUCH_BEGIN:
-      ++self->gestures_;
-      self->gesture_time_ = gdk_event_get_time(event);
-      break;
-    default:
-      break;
-  }
-  return FALSE;
+void DesktopHandover::count_gesture(guint32 event_time) {
+  ++gestures_;
+  gesture_time_ = event_time;
 }
 
 bool DesktopHandover::hand_over_on_gesture(const DesktopAddress& address) {

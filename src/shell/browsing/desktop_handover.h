@@ -16,8 +16,9 @@ namespace shell {
 
 class DesktopHandover {
  public:
+  // Counts the view's gestures; its handlers go with the view, which owns
+  // the hand-over (hand_over_to_desktop).
   explicit DesktopHandover(WebKitWebView* view);
-  ~DesktopHandover();
   DesktopHandover(const DesktopHandover&) = delete;
   DesktopHandover& operator=(const DesktopHandover&) = delete;
 
@@ -29,8 +30,10 @@ class DesktopHandover {
   // For the user's own choice (a menu item): hands `address` over.
   void hand_over(const DesktopAddress& address);
 
+  // A press that the view received, at the event's time.
+  void count_gesture(guint32 event_time);
+
  private:
-  static gboolean on_event(GtkWidget* widget, GdkEvent* event, DesktopHandover* self);
   void launch(const DesktopAddress& address, guint32 event_time);
 
   WebKitWebView* view_;

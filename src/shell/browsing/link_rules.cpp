@@ -1,9 +1,9 @@
 #include "shell/browsing/link_rules.h"
 
+#include <libsoup/soup.h>
+
 #include <memory>
 #include <utility>
-
-#include <libsoup/soup.h>
 
 #include "shell/core/ipc_origin.h"
 #include "shell/support/object_state.h"
@@ -26,8 +26,8 @@ bool is_users_link_click(WebKitNavigationAction* action) {
 bool from_page_shown(WebKitURIRequest* request, std::string_view page_uri,
                      std::string_view local_scheme) {
   SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
-  const char* referer = headers != nullptr ? soup_message_headers_get_one(headers, "Referer")
-                                           : nullptr;
+  const char* referer =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Referer") : nullptr;
   if (referer == nullptr || *referer == '\0') return true;
   return document_origin(referer, local_scheme) == document_origin(page_uri, local_scheme);
 }
@@ -88,7 +88,8 @@ bool LinkRules::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType 
 // the link asks for a download; shown, it would take the page's place.
 bool LinkRules::decide_response(WebKitPolicyDecision* decision) {
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+  const char* uri =
+      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
   if (page_made_link_.empty() || uri == nullptr || page_made_link_ != uri ||
       !webkit_response_policy_decision_is_main_frame_main_resource(response)) {
     return false;

@@ -24,14 +24,14 @@ void hand_new_windows_to_desktop(WebKitWebView* view, DesktopHandover& handover)
 }
 
 PolicyDecider new_windows_to_desktop(DesktopHandover& handover) {
-  return [&handover](WebKitWebView*, WebKitPolicyDecision* decision,
-                     WebKitPolicyDecisionType type) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return false;
-    hand_over(handover, navigation_action_of(decision, type));
-    // Decided here, so that no new view is ever asked for.
-    webkit_policy_decision_ignore(decision);
-    return true;
-  };
+  return
+      [&handover](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return false;
+        hand_over(handover, navigation_action_of(decision, type));
+        // Decided here, so that no new view is ever asked for.
+        webkit_policy_decision_ignore(decision);
+        return true;
+      };
 }
 
 }  // namespace shell

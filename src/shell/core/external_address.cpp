@@ -45,8 +45,7 @@ std::string mail_address(const url::Url& parsed) {
     out += name;
     out += '=';
     if (equals != std::string_view::npos) {
-      url::percent_encode_append(out, url::percent_decode(pair.substr(equals + 1)),
-                                 kFieldValueSet);
+      url::percent_encode_append(out, url::percent_decode(pair.substr(equals + 1)), kFieldValueSet);
     }
   }
   return out;

@@ -96,8 +96,8 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
 void launch_default_for_uri(const std::string& uri, GtkWidget* parent, LaunchDone done,
                             guint32 event_time) {
   g_autoptr(GAppLaunchContext) context = new_launch_context(parent, event_time);
-  g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr,
-                                          on_launched, new Launch{uri, std::move(done)});
+  g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr, on_launched,
+                                          new Launch{uri, std::move(done)});
 }
 
 bool has_default_handler(const char* scheme) {
