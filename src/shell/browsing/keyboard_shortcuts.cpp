@@ -42,11 +42,11 @@ bool reload_past_cache(Shortcuts& s) {
   webkit_web_view_reload_bypass_cache(s.view);
   return true;
 }
-bool zoom_in(Shortcuts& s) {
-  return set_zoom(s, shell::zoom_in(webkit_web_view_get_zoom_level(s.view)));
+bool zoom_closer(Shortcuts& s) {
+  return set_zoom(s, zoom_in(webkit_web_view_get_zoom_level(s.view)));
 }
-bool zoom_out(Shortcuts& s) {
-  return set_zoom(s, shell::zoom_out(webkit_web_view_get_zoom_level(s.view)));
+bool zoom_farther(Shortcuts& s) {
+  return set_zoom(s, zoom_out(webkit_web_view_get_zoom_level(s.view)));
 }
 bool zoom_reset(Shortcuts& s) { return set_zoom(s, kDefaultZoom); }
 bool print(Shortcuts& s) {
@@ -108,12 +108,12 @@ constexpr KeyShortcut kKeys[] = {
     {GDK_KEY_F5, kCtrl | kShift, reload_past_cache},
     {GDK_KEY_r, kCtrl, reload},
     {GDK_KEY_r, kCtrl | kShift, reload_past_cache},
-    {GDK_KEY_plus, kCtrl | kAnyShift, zoom_in},
-    {GDK_KEY_equal, kCtrl | kAnyShift, zoom_in},
-    {GDK_KEY_KP_Add, kCtrl | kAnyShift, zoom_in},
-    {GDK_KEY_minus, kCtrl | kAnyShift, zoom_out},
-    {GDK_KEY_underscore, kCtrl | kAnyShift, zoom_out},
-    {GDK_KEY_KP_Subtract, kCtrl | kAnyShift, zoom_out},
+    {GDK_KEY_plus, kCtrl | kAnyShift, zoom_closer},
+    {GDK_KEY_equal, kCtrl | kAnyShift, zoom_closer},
+    {GDK_KEY_KP_Add, kCtrl | kAnyShift, zoom_closer},
+    {GDK_KEY_minus, kCtrl | kAnyShift, zoom_farther},
+    {GDK_KEY_underscore, kCtrl | kAnyShift, zoom_farther},
+    {GDK_KEY_KP_Subtract, kCtrl | kAnyShift, zoom_farther},
     {GDK_KEY_0, kCtrl | kAnyShift, zoom_reset},
     {GDK_KEY_KP_0, kCtrl | kAnyShift, zoom_reset},
     {GDK_KEY_KP_Insert, kCtrl | kAnyShift, zoom_reset},  // keypad 0 without Num Lock
