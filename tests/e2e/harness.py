@@ -73,6 +73,8 @@ test to fail with its own traceback before ctest kills it):
                                          for those types/schemes; .calls() lists
                                          the argument lists it was started with
     e2e.wait(cond, timeout=30, what="")  polls cond() until truthy, returns it
+    e2e.remote_input()                   under mutter: the test's pointer and keyboard
+                                         (remote_input.py), which App.click and App.key use
 
   The network as the program sees it:
     e2e.stop_server(port) / e2e.start_server(port)   443, 8443 (https), 80 (http):

@@ -4,8 +4,9 @@
 // pages; other web addresses go to the default browser, mail and phone links
 // to the desktop's handlers, and every other scheme nowhere, with the page
 // left as it was. Only the user's own clicks in the page are judged:
-// redirects, form submissions and the page's own script navigations (a
-// sign-in's hop to an identity provider) go on in the window as before.
+// redirects, form submissions, the page's own script navigations (a
+// sign-in's hop to an identity provider) and the links of a frame of another
+// site inside that frame go on as before.
 
 #include <webkit2/webkit2.h>
 
