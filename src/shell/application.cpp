@@ -5,10 +5,13 @@
 #include <utility>
 #include <variant>
 
+#include "shell/browsing/context_menu.h"
+#include "shell/browsing/desktop_handover.h"
 #include "shell/browsing/developer_tools.h"
 #include "shell/browsing/downloads.h"
 #include "shell/browsing/find_bar.h"
 #include "shell/browsing/keyboard_shortcuts.h"
+#include "shell/browsing/link_rules.h"
 #include "shell/browsing/new_window_handoff.h"
 #include "shell/browsing/permission_requests.h"
 #include "shell/browsing/spell_checking.h"
@@ -177,7 +180,20 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
                                                 settings_.identity.identifier);
   if (settings_.developer_tools) open_developer_tools_to(window.view);
   ipc_->attach(window.view, options.label, options.label);
-  hand_new_windows_to_desktop(window.view);
+  DesktopHandover& handover = hand_over_to_desktop(window.view);
+  // The product's pages are those its access policy trusts in this window.
+  LinkRules& links = follow_link_rules(
+      window.view, handover, std::string(kLocalContentScheme),
+      [policy = &settings_.policy, label = options.label](const PageOrigin& origin) {
+        return policy->trusts(label, label, origin);
+      });
+  hand_new_windows_to_desktop(window.view, handover);
+  mend_context_menus(
+      window.view,
+      {.destination = [&links](const std::string& link) { return links.destination(link); },
+       .open_link = [&links](const std::string& link) { links.open(link); },
+       .open_in_browser =
+           [&handover](const DesktopAddress& address) { handover.hand_over(address); }});
   show_downloads_in(window.view, window.notices);
   permissions_->serve(window.view, window.window, options.label);
   FindBar& find_bar = new_find_bar(window.view);
@@ -191,9 +207,11 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
   // Every policy decision of the view, in this order; the first part that
   // takes one ends it. The request scheme is never a document; the shell's
   // own page is opened only by the shell; new windows go to the desktop;
-  // attachments are saved.
-  take_policy_decisions(window.view, {refuse_request_scheme_navigation, std::move(load_failures),
-                                      hand_new_window_to_desktop, save_attachments});
+  // clicked links leave the window only by the link rules; attachments are
+  // saved.
+  take_policy_decisions(window.view,
+                        {refuse_request_scheme_navigation, std::move(load_failures),
+                         new_windows_to_desktop(handover), links.decider(), save_attachments});
   webkit_web_view_load_uri(window.view, url.c_str());
   return base::Ok{};
 }

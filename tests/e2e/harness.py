@@ -73,6 +73,8 @@ test to fail with its own traceback before ctest kills it):
                                          for those types/schemes; .calls() lists
                                          the argument lists it was started with
     e2e.wait(cond, timeout=30, what="")  polls cond() until truthy, returns it
+    e2e.remote_input()                   under mutter: the test's pointer and keyboard
+                                         (remote_input.py), which App.click and App.key use
 
   The network as the program sees it:
     e2e.stop_server(port) / e2e.start_server(port)   443, 8443 (https), 80 (http):
@@ -100,8 +102,13 @@ test to fail with its own traceback before ctest kills it):
     App.normal_hints(win) -> xprop's WM_NORMAL_HINTS text
     App.set_maximized(win, bool)         (EWMH request to openbox; x11 only)
     App.pixels(win)                      rows of (r, g, b) of the client area (x11 only)
-    App.click(win, x, y)                 a real click (xdotool) in the client area (x11 only)
-    App.key(win, *keys)                  focuses the window, types xdotool keys (x11 only)
+    App.click(win, x, y, button=1)       a real click (xdotool) in the client area; under
+                                         Wayland the proxy's, at (x, y) of the surface
+    App.page_offset(win, x=1000, y=400) -> (dx, dy)  page (0, 0) in click()
+                                         coordinates, from a click at (x, y) that
+                                         POINTER_REPORT_SCRIPT reports
+    App.key(win, *keys)                  focuses the window, types xdotool keys (under
+                                         Wayland the proxy types the few it knows)
     App.minimize(win) / App.restore(win) iconify, and map and raise again (x11 only)
     App.kill()
     App.web_process() -> (pid, [ancestors below the program]) of its web
@@ -174,6 +181,12 @@ LINK_POSITIONS_SCRIPT = (
     "  rects[a.id] = [Math.round(r.left + 20), Math.round(r.top + r.height / 2)]; }"
     "fetch('/report', {method: 'POST', headers: {'Content-Type': 'application/json'},"
     "  body: JSON.stringify({rects})});")
+
+# Page script text (inside a <script>) that reports each press of the primary
+# button as {down: [x, y]} in the page's coordinates, for App.page_offset.
+POINTER_REPORT_SCRIPT = (
+    "addEventListener('mousedown', (e) => fetch('/report', {method: 'POST', headers:"
+    "  {'Content-Type': 'application/json'}, body: JSON.stringify({down: [e.clientX, e.clientY]})}));")
 
 
 def log(*parts):
@@ -567,7 +580,12 @@ class App:
         return self.e2e.x.pixels(win, width, height)
 
     def click(self, win, x, y, button=1):
-        """A real pointer click (XTEST) at (x, y) of the client area."""
+        """A real pointer click (XTEST) at (x, y) of the client area; under
+        mutter, a click of its remote-desktop pointer at (x, y) of the screen
+        (remote_input.py)."""
+        if self.proxy:
+            self.e2e.remote_input().send(f"click {x} {y} {button}")
+            return
         left, top, _, _ = self.geometry(win)
         # No --sync: when the pointer is there already, xdotool waits for a
         # move that never comes (about 15 s) before it clicks.
@@ -575,9 +593,24 @@ class App:
                         "click", str(button)], env=self.e2e.x_env, check=True,
                        timeout=TOOL_TIMEOUT)
 
+    def page_offset(self, win, x=1000, y=400):
+        """Where the page's (0, 0) lies in click() coordinates: clicks at (x, y),
+        which must be no link of the page, and reads where the page saw it
+        (the page runs POINTER_REPORT_SCRIPT)."""
+        seen = len(self.e2e.reports)
+        self.click(win, x, y)
+        report = wait(lambda: next((r for r in self.e2e.reports[seen:] if "down" in r), None),
+                      20, "the page to see the click")
+        return x - report["down"][0], y - report["down"][1]
+
     def key(self, win, *keys):
-        """Focuses the window and types xdotool key names ("F5", "ctrl+r")."""
-        self._x11_only("key")
+        """Focuses the window and types xdotool key names ("F5", "ctrl+r");
+        under mutter its remote-desktop keyboard types them into the focused
+        window (the few keys remote_input.KEYS names)."""
+        if self.proxy:
+            for key in keys:
+                self.e2e.remote_input().send(f"key {key}")
+            return
         subprocess.run(["xdotool", "windowactivate", "--sync", str(win)], env=self.e2e.x_env,
                        check=True, timeout=TOOL_TIMEOUT)
         subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], env=self.e2e.x_env,
@@ -611,6 +644,31 @@ class App:
         return None
 
 
+class RemoteInput:
+    """The running remote_input.py of a test under mutter."""
+
+    def __init__(self, e2e):
+        script = Path(__file__).resolve().parent / "remote_input.py"
+        self._process = subprocess.Popen(
+            ["/usr/bin/python3", str(script)],  # Debian's, with python3-gi
+            env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                 "DBUS_SESSION_BUS_ADDRESS": e2e.bus_address},
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        e2e._processes.append(self._process)
+        self._answer("ready")
+
+    def _answer(self, expected):
+        ready, _, _ = select.select([self._process.stdout], [], [], TOOL_TIMEOUT)
+        line = self._process.stdout.readline().strip() if ready else ""
+        if line != expected:
+            raise RuntimeError(f"remote input answered {line!r}, not {expected!r}")
+
+    def send(self, command):
+        self._process.stdin.write(command + "\n")
+        self._process.stdin.flush()
+        self._answer("ok")
+
+
 @dataclass
 class Handler:
     """A fake desktop application that records each start (desktop_handler)."""
@@ -642,6 +700,7 @@ class E2E:
         self._calls = []
         self._calls_sent = 0
         self._default_handlers = {}
+        self._remote_input = None
         self._ending = threading.Event()
         self.x = None
         self.compositor = COMPOSITOR
@@ -1071,6 +1130,15 @@ class E2E:
             raise RuntimeError("dbus-daemon did not start: "
                                + (directory / "dbus-daemon.log").read_text(errors="replace"))
         return address
+
+    def remote_input(self):
+        """Under mutter: the test's remote-desktop input (remote_input.py),
+        started on first use."""
+        if self._remote_input is None:
+            if self.compositor != "mutter":
+                raise NotImplementedError(f"no way to click or type under {self.compositor}")
+            self._remote_input = RemoteInput(self)
+        return self._remote_input
 
     def desktop_handler(self, name, mime_types):
         """Installs a fake desktop application `name` (a desktop file in the

@@ -14,7 +14,7 @@ PAGE = """<!doctype html><title>panel</title><style>
 button, a {display:block; height:60px; font-size:30px}</style>
 <button id="ask">ask</button><button id="geo">geo</button>
 <a id="to-a" href="https://a.orvik.test/app/pexa-web">a</a>
-<a id="to-other" href="https://other.example.test/app/pexa-web">other</a>
+<a id="to-other" onclick="location.href = 'https://other.example.test/app/pexa-web'">other</a>
 <a id="to-xy" href="https://x.y.orvik.test/app/pexa-web">x.y</a>
 <script>
 function report(value) {

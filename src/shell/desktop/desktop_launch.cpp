@@ -5,16 +5,19 @@
 #include <memory>
 #include <utility>
 
+#include "shell/core/external_address.h"
+
 namespace shell {
 namespace {
 
 constexpr int kFileManagerTimeoutMs = 5000;
 
-GAppLaunchContext* new_launch_context(GtkWidget* parent) {
+GAppLaunchContext* new_launch_context(GtkWidget* parent, guint32 event_time) {
   GdkDisplay* display = parent ? gtk_widget_get_display(parent) : gdk_display_get_default();
   if (display == nullptr) return nullptr;
   GdkAppLaunchContext* context = gdk_display_get_app_launch_context(display);
-  gdk_app_launch_context_set_timestamp(context, gtk_get_current_event_time());
+  gdk_app_launch_context_set_timestamp(
+      context, event_time != GDK_CURRENT_TIME ? event_time : gtk_get_current_event_time());
   return G_APP_LAUNCH_CONTEXT(context);
 }
 
@@ -22,14 +25,20 @@ void finish(const LaunchDone& done, const std::string& error) {
   if (done) done(error);
 }
 
+struct Launch {
+  std::string uri;
+  LaunchDone done;
+};
+
 void on_launched(GObject*, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<LaunchDone> done(static_cast<LaunchDone*>(data));
+  std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
   g_autoptr(GError) error = nullptr;
   if (g_app_info_launch_default_for_uri_finish(result, &error)) {
-    finish(*done, "");
-  } else {
-    finish(*done, error->message);
+    finish(launch->done, "");
+    return;
   }
+  g_message("cannot open %s: %s", address_for_log(launch->uri).c_str(), error->message);
+  finish(launch->done, error->message);
 }
 
 // The widget that asked may be gone when the bus answers; the fallback then
@@ -84,10 +93,16 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-void launch_default_for_uri(const std::string& uri, GtkWidget* parent, LaunchDone done) {
-  g_autoptr(GAppLaunchContext) context = new_launch_context(parent);
+void launch_default_for_uri(const std::string& uri, GtkWidget* parent, LaunchDone done,
+                            guint32 event_time) {
+  g_autoptr(GAppLaunchContext) context = new_launch_context(parent, event_time);
   g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr, on_launched,
-                                          new LaunchDone(std::move(done)));
+                                          new Launch{uri, std::move(done)});
+}
+
+bool has_default_handler(const char* scheme) {
+  g_autoptr(GAppInfo) handler = g_app_info_get_default_for_uri_scheme(scheme);
+  return handler != nullptr;
 }
 
 }  // namespace shell
