@@ -10,6 +10,7 @@
 #include "shell/browsing/find_bar.h"
 #include "shell/browsing/keyboard_shortcuts.h"
 #include "shell/browsing/new_window_handoff.h"
+#include "shell/browsing/notifications.h"
 #include "shell/browsing/permission_requests.h"
 #include "shell/browsing/spell_checking.h"
 #include "shell/core/ipc_origin.h"
@@ -153,6 +154,8 @@ base::Expected<WebKitWebContext*, std::string> Application::web_context() {
                                                       answers, std::string(kLocalContentScheme),
                                                       settings_.identity.name);
   permissions_->serve(web_context_.get());
+  notifications_ = std::make_unique<DesktopNotifications>(NotificationSender{
+      settings_.identity.name, settings_.identity.identifier, settings_.icon_name});
   register_local_content_scheme(web_context_.get(), settings_.embedded_content);
   ipc_->register_schemes(web_context_.get());
   register_load_failure_scheme(web_context_.get());
@@ -190,6 +193,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
   hand_new_windows_to_desktop(window.view);
   show_downloads_in(window.view, window.notices);
   permissions_->serve(window.view, window.window, options.label);
+  notifications_->serve(window.view, window.window);
   FindBar& find_bar = new_find_bar(window.view);
   gtk_box_pack_start(window.bars, find_bar_widget(find_bar), FALSE, FALSE, 0);
   gtk_widget_show_all(find_bar_widget(find_bar));

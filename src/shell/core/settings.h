@@ -50,6 +50,9 @@ struct Settings {
   // The icon of windows given none of their own: an image file's bytes (PNG),
   // static program data, read by GdkPixbuf at start-up. Empty: no icon.
   std::string_view default_icon;
+  // The application's icon in the desktop's icon theme (its desktop entry's
+  // Icon), which its notifications carry. Empty: none.
+  std::string icon_name;
   AccessPolicy policy;
   bool publish_script_interface = true;
   // The gettext domain of the shell's user-visible texts: the product's package
