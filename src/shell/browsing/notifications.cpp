@@ -58,9 +58,10 @@ struct NotificationService : std::enable_shared_from_this<NotificationService> {
 
   NotificationSender sender;
   GObjectPtr<GDBusConnection> bus;
-  bool ready = false;   // the bus is there and the service's capabilities are known
-  bool no_bus = false;  // there is no session bus to reach the service on
-  bool markup = true;   // the service reads markup in a notification's body
+  bool connecting = false;  // the bus has been asked for
+  bool ready = false;       // the bus is there and the service's capabilities are known
+  bool no_bus = false;      // there is no session bus to reach the service on
+  bool markup = true;       // the service reads markup in a notification's body
   bool reported = false;
   guint subscription = 0;
   std::vector<std::unique_ptr<ShownNotification>> shown;
@@ -188,6 +189,7 @@ NotificationService::~NotificationService() {
 }
 
 void NotificationService::connect() {
+  connecting = true;
   g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, new ServiceRef(weak_from_this()));
 }
 
@@ -223,6 +225,8 @@ void NotificationService::unavailable(const char* why) {
 
 void NotificationService::show(WebKitNotification* notification, GtkWindow* window) {
   if (no_bus) return;
+  // The bus only once a page shows something: most runs never need it.
+  if (!connecting) connect();
   ShownNotification* entry = find(notification);
   if (entry == nullptr) {
     shown.push_back(std::make_unique<ShownNotification>(this, notification, window));
@@ -336,9 +340,7 @@ void NotificationService::close_at_service(guint32 id) {
 }
 
 DesktopNotifications::DesktopNotifications(NotificationSender sender)
-    : service_(std::make_shared<NotificationService>(std::move(sender))) {
-  service_->connect();
-}
+    : service_(std::make_shared<NotificationService>(std::move(sender))) {}
 
 DesktopNotifications::~DesktopNotifications() = default;
 

@@ -28,7 +28,7 @@ struct NotificationService;
 
 class DesktopNotifications {
  public:
-  // Connects to the session bus without waiting for it.
+  // Reaches the session bus with the first notification, without waiting for it.
   explicit DesktopNotifications(NotificationSender sender);
   ~DesktopNotifications();
   DesktopNotifications(const DesktopNotifications&) = delete;
