@@ -14,6 +14,8 @@ shell::Settings build_app_settings() {
   settings.identity = product_identity();
   settings.embedded_content = embedded_content;
   settings.default_icon = default_icon();
+  // The packages install the icon under the identifier, as the desktop entry names it.
+  settings.icon_name = settings.identity.identifier;
   settings.policy =
       commands::build_access_policy(build_settings::kPanelHost, build_settings::kProductDomain);
   settings.publish_script_interface = true;

@@ -13,8 +13,10 @@
 #include "shell/browsing/keyboard_shortcuts.h"
 #include "shell/browsing/link_rules.h"
 #include "shell/browsing/new_window_handoff.h"
+#include "shell/browsing/notifications.h"
 #include "shell/browsing/permission_requests.h"
 #include "shell/browsing/spell_checking.h"
+#include "shell/core/ipc_origin.h"
 #include "shell/desktop/desktop_services.h"
 #include "shell/desktop/sandbox_check.h"
 #include "shell/ipc/navigation_guard.h"
@@ -48,6 +50,15 @@ void set_default_icon(std::string_view image) {
     return;
   }
   gtk_window_set_default_icon(gdk_pixbuf_loader_get_pixbuf(loader));
+}
+
+// Whether the window `label` trusts the document at `address`, as it does
+// the pages that may call its commands.
+bool trusts_address(const AccessPolicy& policy, const std::string& label,
+                    std::string_view address) {
+  const std::string origin = document_origin(address, kLocalContentScheme);
+  auto classified = classify_request_origin(std::string_view(origin), kLocalContentScheme);
+  return classified && policy.trusts(label, label, *classified);
 }
 
 }  // namespace
@@ -146,6 +157,8 @@ base::Expected<WebKitWebContext*, std::string> Application::web_context() {
                                                       answers, std::string(kLocalContentScheme),
                                                       settings_.identity.name);
   permissions_->serve(web_context_.get());
+  notifications_ = std::make_unique<DesktopNotifications>(NotificationSender{
+      settings_.identity.name, settings_.identity.identifier, settings_.icon_name});
   register_local_content_scheme(web_context_.get(), settings_.embedded_content);
   ipc_->register_schemes(web_context_.get());
   register_load_failure_scheme(web_context_.get());
@@ -196,14 +209,22 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
            [&handover](const DesktopAddress& address) { handover.hand_over(address); }});
   show_downloads_in(window.view, window.notices);
   permissions_->serve(window.view, window.window, options.label);
+  notifications_->serve(window.view, window.window);
   FindBar& find_bar = new_find_bar(window.view);
   gtk_box_pack_start(window.bars, find_bar_widget(find_bar), FALSE, FALSE, 0);
   gtk_widget_show_all(find_bar_widget(find_bar));
   g_autofree char* zoom_file = g_build_filename(data_dir_.c_str(), "zoom", nullptr);
   add_keyboard_shortcuts(window.window, window.view, find_bar, zoom_file);
   recover_web_process_crashes(window.view, url);
-  PolicyDecider load_failures = recover_load_failures(
-      window.view, window.window, settings_.load_failure, settings_.identity.name);
+  // The shell tries again only what the window trusts; from anywhere else,
+  // its page offers the way back to the window's first page.
+  RecoveryTargets targets{
+      url, [&policy = settings_.policy, label = options.label](std::string_view address) {
+        return trusts_address(policy, label, address);
+      }};
+  PolicyDecider load_failures =
+      recover_load_failures(window.view, window.window, settings_.load_failure,
+                            settings_.identity.name, std::move(targets));
   // Every policy decision of the view, in this order; the first part that
   // takes one ends it. The request scheme is never a document; the shell's
   // own page is opened only by the shell; new windows go to the desktop;

@@ -20,6 +20,7 @@
 
 namespace shell {
 
+class DesktopNotifications;
 class Ipc;
 class PermissionRequests;
 class RunLoop;
@@ -81,8 +82,9 @@ class Application {
   std::shared_ptr<ShellAppHandle> handle_;
   std::unique_ptr<Ipc> ipc_;
   GObjectPtr<GtkApplication> gtk_app_;
-  GObjectPtr<WebKitWebContext> web_context_;         // made with the first window
-  std::unique_ptr<PermissionRequests> permissions_;  // made with the web context
+  GObjectPtr<WebKitWebContext> web_context_;             // made with the first window
+  std::unique_ptr<PermissionRequests> permissions_;      // made with the web context
+  std::unique_ptr<DesktopNotifications> notifications_;  // made with the web context
   SetupHook setup_;
 };
 

@@ -25,6 +25,8 @@ TEST(Identity, AgreesWithThePackages) {
   EXPECT_EQ(id.identifier, ORVIK_TEST_APP_ID);
   EXPECT_EQ(id.version, ORVIK_TEST_VERSION);
   EXPECT_EQ(id.name, "Orvik-pexa-web");
+  // The icon the packages install, by the name the desktop entry gives it.
+  EXPECT_EQ(orvik::app::build_app_settings().icon_name, ORVIK_TEST_APP_ID);
 }
 
 // The page the shell serves is the source file, byte for byte, and nothing

@@ -29,7 +29,7 @@ def _run(e2e, bus, *args):
 
 
 def widgets(e2e, bus, app):
-    """The program's showing widgets: [{role, name, x, y, width, height}]."""
+    """The program's showing widgets: [{role, name, enabled, x, y, width, height}]."""
     result = _run(e2e, bus, app.pid, "widgets")
     if result.returncode != 0:
         raise RuntimeError("a11y_tool failed: " + result.stderr)

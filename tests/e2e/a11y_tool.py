@@ -2,8 +2,8 @@
 (AT-SPI), as a screen reader would. Run with Debian's python3, which has
 pyatspi; the bus is the one that DBUS_SESSION_BUS_ADDRESS names.
 
-    a11y_tool.py PID widgets        JSON list of {role, name, x, y, width, height}
-                                    of the program's showing widgets
+    a11y_tool.py PID widgets        JSON list of {role, name, enabled, x, y, width,
+                                    height} of the program's showing widgets
     a11y_tool.py PID press NAME     runs the first action of the showing push
                                     button called NAME; exit 1 when there is none
     a11y_tool.py PID document       JSON list of {role, text} of the nodes in the
@@ -54,7 +54,9 @@ def main():
                 extents = {"x": box.x, "y": box.y, "width": box.width, "height": box.height}
             except NotImplementedError:
                 extents = {}
-            found.append({"role": node.getRoleName(), "name": node.name or "", **extents})
+            found.append({"role": node.getRoleName(), "name": node.name or "",
+                          "enabled": node.getState().contains(pyatspi.STATE_SENSITIVE),
+                          **extents})
         print(json.dumps(found))
         return 0
     if command == "document":

@@ -1,12 +1,16 @@
 """A desktop service for a test's private session bus. It owns the service's
 name, records every method call as one JSON line ({"method", "args"}) in the
 file given, answers as the real service would, and prints "ready" once it
-owns the name. Run with Debian's python3 (python3-gi), with
-DBUS_SESSION_BUS_ADDRESS naming the bus.
+owns the name. Each line on its standard input, {"signal": NAME, "args":
+[...]}, has it emit that signal of its interface, as the real service does
+when the user acts on what it shows. Run with Debian's python3
+(python3-gi), with DBUS_SESSION_BUS_ADDRESS naming the bus.
 
     fake_desktop_service.py notifications|file-manager RECORD_FILE
 
-notifications: org.freedesktop.Notifications (Notify and its companions);
+notifications: org.freedesktop.Notifications (Notify and its companions;
+Notify answers 1, 2, ... for the notifications in the order they came, and
+its record line carries that id as "answer");
 file-manager: org.freedesktop.FileManager1 (ShowItems, ShowFolders).
 """
 
@@ -49,29 +53,53 @@ SERVICES = {
 </node>"""),
 }
 REPLIES = {
-    "Notify": lambda calls: GLib.Variant("(u)", (calls,)),
-    "GetCapabilities": lambda calls: GLib.Variant("(as)", (["body", "actions"],)),
+    "Notify": lambda count: GLib.Variant("(u)", (count,)),
+    "GetCapabilities": lambda calls: GLib.Variant("(as)", (["body", "body-markup", "actions"],)),
     "GetServerInformation": lambda calls: GLib.Variant("(ssss)", ("fake", "orvik", "1", "1.2")),
 }
 
 kind, record = sys.argv[1], sys.argv[2]
 name, path, xml = SERVICES[kind]
 loop = GLib.MainLoop()
-calls = 0
+counts = {}
+interface = Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0]
+bus = None
 
 
-def on_call(connection, sender, object_path, interface, method, parameters, invocation):
-    global calls
-    calls += 1
-    with open(record, "a") as f:
-        f.write(json.dumps({"method": method, "args": parameters.unpack()}) + "\n")
+def on_call(connection, sender, object_path, interface_name, method, parameters, invocation):
+    counts[method] = counts.get(method, 0) + 1
     reply = REPLIES.get(method)
-    invocation.return_value(reply(calls) if reply else None)
+    answer = reply(counts[method]) if reply else None
+    line = {"method": method, "args": parameters.unpack()}
+    if answer is not None:
+        line["answer"] = answer.unpack()[0]
+    with open(record, "a") as f:
+        f.write(json.dumps(line) + "\n")
+    invocation.return_value(answer)
 
 
 def on_bus(connection, _name):
-    info = Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0]
-    connection.register_object(path, info, on_call, None, None)
+    global bus
+    bus = connection
+    connection.register_object(path, interface, on_call, None, None)
+
+
+def on_command(channel, _condition):
+    line = channel.readline()
+    if not line:
+        return False  # the test has ended
+    command = json.loads(line)
+    signal = interface.lookup_signal(command["signal"])
+    signature = "(" + "".join(arg.signature for arg in signal.args) + ")"
+    bus.emit_signal(None, path, interface.name, signal.name,
+                    GLib.Variant(signature, tuple(command["args"])))
+    bus.flush_sync(None)
+    return True
+
+
+stdin = GLib.IOChannel.unix_new(sys.stdin.fileno())
+GLib.io_add_watch(stdin, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP,
+                  on_command)
 
 
 Gio.bus_own_name(Gio.BusType.SESSION, name, Gio.BusNameOwnerFlags.NONE, on_bus,

@@ -35,7 +35,9 @@ test to fail with its own traceback before ctest kills it):
                                          cut_after=N: the full length announced,
                                          N bytes sent, then the connection drops
                                          (stall=True: it stays open, silent,
-                                         until the test ends)
+                                         until the test ends); stall=True alone:
+                                         the request is taken and nothing at all
+                                         is sent back until the test ends
     e2e.unserve(path, host=None)         the route answers 404 again
     e2e.requests                         list of Request(scheme, port, host, method,
                                          path, headers, body) received so far
@@ -56,7 +58,9 @@ test to fail with its own traceback before ctest kills it):
                                          default address with a release key;
                                          probe: the default address with a script
                                          that reports what the shell's own pages
-                                         show, shell_page_probe.js)
+                                         show, shell_page_probe.js; probe-short-wait:
+                                         the probe, its loads held to a 4 s limit
+                                         for an answer in place of 30 s)
     e2e.start(variant="", args=(), env=None, unset=(), display=True) -> App
     e2e.x                                xlib.Display on the test's display (x11 only)
     e2e.session_bus(env=None) -> address  a private session bus (dbus-daemon
@@ -110,6 +114,7 @@ test to fail with its own traceback before ctest kills it):
     App.key(win, *keys)                  focuses the window, types xdotool keys (under
                                          Wayland the proxy types the few it knows)
     App.minimize(win) / App.restore(win) iconify, and map and raise again (x11 only)
+    App.is_minimized(win)                iconified, as the window manager says (x11 only)
     App.kill()
     App.web_process() -> (pid, [ancestors below the program]) of its web
                                          process, or None (bubblewrap's processes
@@ -278,7 +283,7 @@ class Route:
     status: int = 200
     headers: dict = field(default_factory=dict)
     cut_after: int = None  # bytes of the body sent before the connection drops
-    stall: bool = False    # with cut_after: the connection stays open, silent
+    stall: bool = False    # the connection stays open, silent (after cut_after bytes)
 
 
 class _Handler(BaseHTTPRequestHandler):
@@ -356,6 +361,11 @@ class _Handler(BaseHTTPRequestHandler):
         route = self.server.e2e._find_route(request.host, path)
         if route is None:
             self._send(404, b"not found")
+            return
+        if route.cut_after is None and route.stall:
+            # A server that takes the request and never answers it.
+            self.server.e2e._ending.wait(TOOL_TIMEOUT * 4)
+            self.close_connection = True
             return
         if route.cut_after is None:
             self._send(route.status, route.body, route.content_type, route.headers)
@@ -567,6 +577,10 @@ class App:
         self._x11_only("minimize")
         subprocess.run(["xdotool", "windowminimize", "--sync", str(win)], env=self.e2e.x_env,
                        check=True, timeout=TOOL_TIMEOUT)
+
+    def is_minimized(self, win):
+        self._x11_only("is_minimized")
+        return "_NET_WM_STATE_HIDDEN" in self._xprop(win, "_NET_WM_STATE")
 
     def restore(self, win):
         """Maps an iconified window again and raises it (x11 only)."""

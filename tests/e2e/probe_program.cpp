@@ -2,8 +2,10 @@
 // that must see inside the shell's own pages, which no test server can serve
 // or script: the product's settings, commands and main window, and a probe
 // (shell_page_probe.js) that reports what such a page shows and what
-// __SHELL__ answers it.
+// __SHELL__ answers it. Built with ORVIK_PROBE_ANSWER_LIMIT_MS, it holds the
+// shell's loads to that limit in place of the shell's own.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +26,14 @@ extern "C" {
 
 namespace {
 
+shell::Settings probe_settings() {
+  shell::Settings settings = orvik::app::build_app_settings();
+#ifdef ORVIK_PROBE_ANSWER_LIMIT_MS
+  settings.load_failure.answer_limit = std::chrono::milliseconds(ORVIK_PROBE_ANSWER_LIMIT_MS);
+#endif
+  return settings;
+}
+
 std::string probe_script() {
   g_autoptr(GBytes) bytes =
       g_resource_lookup_data(shell_page_probe_get_resource(), "/probe/shell_page_probe.js",
@@ -36,7 +46,7 @@ std::string probe_script() {
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
-  static const shell::Settings settings = orvik::app::build_app_settings();
+  static const shell::Settings settings = probe_settings();
   auto app = shell::Application::build(settings, orvik::commands::dispatch, argv[0]);
   if (!app) {
     std::fprintf(stderr, "probe: %s\n", app.error().description.c_str());

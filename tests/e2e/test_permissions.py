@@ -2,9 +2,13 @@
 trusts are asked of the user once per origin, in a small dialog whose answer
 holds across a restart, and a granted notification reaches the desktop's
 notification service; every other request (geolocation here, anything of an
-untrusted page) is refused without a dialog, and the page goes on working."""
+untrusted page) is refused without a dialog, and the page goes on working.
+The dialog cannot be answered by keys meant for the page: Enter typed as it
+appears, or later, chooses nothing, and its buttons take input only after a
+moment."""
 
 import stat
+import time
 
 import a11y
 import fake_services
@@ -45,8 +49,9 @@ def test(e2e):
     def notified():
         return [call["args"] for call in service() if call["method"] == "Notify"]
 
-    def buttons(app):
-        return {w["name"] for w in a11y.widgets(e2e, bus, app) if w["role"] == "push button"}
+    def buttons(app, enabled=True):
+        return {w["name"] for w in a11y.widgets(e2e, bus, app)
+                if w["role"] == "push button" and (w["enabled"] or not enabled)}
 
     e2e.serve("/app/pexa-web", PAGE)
     app = e2e.start(env=a11y.env(bus), unset=a11y.UNSET)
@@ -57,9 +62,16 @@ def test(e2e):
     # Clicks land where the page said only once the window stopped moving.
     e2e.wait(lambda: app.is_maximized(win), 10, "the maximised window")
 
-    # The panel asks: a dialog, answered "Allow"; the notification is shown.
+    # The panel asks: a dialog. Enter, typed the moment it shows and again
+    # once its buttons take input, answers nothing; "Allow" does, and the
+    # notification is shown.
     app.click(win, *rects["ask"])
-    e2e.wait(lambda: "Allow" in buttons(app), 20, "the permission dialog")
+    dialog = e2e.wait(lambda: [w for w in app.windows() if w != win], 20, "the dialog's window")
+    for _ in range(2):
+        app.key(dialog[0], "Return")
+        time.sleep(1)
+        assert not [r for r in e2e.reports if "answer" in r], e2e.reports
+        e2e.wait(lambda: {"Allow", "Block"} <= buttons(app), 20, "the buttons taking input")
     assert a11y.press(e2e, bus, app, "Allow")
     assert e2e.wait_for_report(lambda r: "answer" in r)["answer"] == "granted"
     e2e.wait(notified, 20, "the notification at the desktop's service")
@@ -70,7 +82,7 @@ def test(e2e):
     e2e.reports.clear()
     app.click(win, *rects["geo"])
     assert e2e.wait_for_report(lambda r: "geo" in r)["geo"] == 1  # PERMISSION_DENIED
-    assert "Allow" not in buttons(app)
+    assert "Allow" not in buttons(app, enabled=False)
 
     # A subdomain of the product is asked too, and here the user blocks it.
     app.click(win, *rects["to-a"])
@@ -96,7 +108,7 @@ def test(e2e):
     e2e.wait(lambda: "Allow" in buttons(app), 20, "the dialog, asked again")
     dialog = e2e.wait(lambda: [w for w in app.windows() if w != win], 20, "the dialog's window")
     app.key(dialog[0], "Escape")
-    e2e.wait(lambda: "Allow" not in buttons(app), 20, "the dialog to close")
+    e2e.wait(lambda: "Allow" not in buttons(app, enabled=False), 20, "the dialog to close")
 
     # An untrusted origin: refused at once, no dialog.
     e2e.reports.clear()
@@ -105,7 +117,7 @@ def test(e2e):
                         and "loaded" in r)
     app.click(win, *rects["ask"])
     assert e2e.wait_for_report(lambda r: "answer" in r)["answer"] == "denied"
-    assert not {"Allow", "Block"} & buttons(app)
+    assert not {"Allow", "Block"} & buttons(app, enabled=False)
     app.close(win)
     assert app.wait_exit(20) == 0, app.stderr_text()
 
@@ -132,7 +144,7 @@ def test(e2e):
     app.click(win, *rects["ask"])
     assert e2e.wait_for_report(lambda r: r.get("origin") == "https://a.orvik.test"
                                and "answer" in r)["answer"] == "denied"
-    assert not {"Allow", "Block"} & buttons(app)
+    assert not {"Allow", "Block"} & buttons(app, enabled=False)
     app.close(win)
     assert app.wait_exit(20) == 0, app.stderr_text()
 

@@ -106,7 +106,15 @@ TEST(LoadFailureCause, DescribesWithTheProductsWordsWhereItGivesThem) {
   EXPECT_EQ(texts.sentence, load_failure_sentence(Kind::offline));
   EXPECT_EQ(texts.button, "Try again");
   EXPECT_EQ(texts.address, "https://h.test/");
+  EXPECT_EQ(texts.target, "https://h.test/");
   EXPECT_EQ(texts.language, "en");
+
+  // An address not tried again: the button offers the way back instead.
+  texts = describe_load_failure(shell_words, "Identity name", Kind::unreachable,
+                                "https://away.test/x", "https://h.test/start");
+  EXPECT_EQ(texts.button, "Back to the start page");
+  EXPECT_EQ(texts.address, "https://away.test/x");
+  EXPECT_EQ(texts.target, "https://h.test/start");
 
   LoadFailurePage product_words;
   product_words.title = "Product";
@@ -150,6 +158,7 @@ TEST(LoadFailurePage, CarriesEveryTextExactlyWhateverCharactersItHolds) {
   texts.sentence = "50% & more: a+b = c; #1?";
   texts.button = "Try again";
   texts.address = "https://h.test/<script>alert(1)</script>?a=1&b=%41#\"frag'";
+  texts.target = "https://h.test/start?x=1&y=2#top";
   texts.language = "fa";
   texts.right_to_left = true;
   const std::string url = load_failure_page_url(texts);
@@ -159,6 +168,7 @@ TEST(LoadFailurePage, CarriesEveryTextExactlyWhateverCharactersItHolds) {
                                                                {"sentence", texts.sentence},
                                                                {"button", texts.button},
                                                                {"address", texts.address},
+                                                               {"target", texts.target},
                                                                {"lang", "fa"},
                                                                {"dir", "rtl"}}));
   texts.right_to_left = false;

@@ -22,6 +22,9 @@
 
 namespace shell {
 
+struct PermissionView;
+struct PermissionQuestion;
+
 class PermissionRequests {
  public:
   // `policy` must outlive this. `answers_file` is read now and written on
@@ -41,13 +44,11 @@ class PermissionRequests {
   void serve(WebKitWebView* view, GtkWindow* window, const std::string& label);
 
  private:
-  struct View;
-  struct Question;
-  static gboolean on_request(WebKitWebView*, WebKitPermissionRequest*, gpointer);
-  static gboolean on_query(WebKitWebView*, WebKitPermissionStateQuery*, gpointer);
+  friend struct PermissionView;
+  friend struct PermissionQuestion;
   static void on_initialize(WebKitWebContext*, gpointer);
-  bool is_trusted(const View& view, const std::string& origin) const;
-  void ask(View& view, WebKitPermissionRequest* request, const std::string& origin);
+  bool is_trusted(const PermissionView& view, const std::string& origin) const;
+  void ask(PermissionView& view, WebKitPermissionRequest* request, const std::string& origin);
   void answer(const std::string& origin, PermissionAnswer answer);
 
   const AccessPolicy& policy_;
@@ -57,8 +58,8 @@ class PermissionRequests {
   std::string app_name_;
   PermissionAnswers answers_;
   std::vector<std::string> window_labels_;
-  std::vector<std::unique_ptr<View>> views_;
-  std::map<std::string, Question*> open_questions_;  // by origin: one dialog each
+  std::vector<std::unique_ptr<PermissionView>> views_;
+  std::map<std::string, PermissionQuestion*> open_questions_;  // by origin: one dialog each
 };
 
 }  // namespace shell

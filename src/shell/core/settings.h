@@ -1,6 +1,7 @@
 #pragma once
 // The record a shell application is assembled from. Built once, read-only after.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,12 +27,20 @@ struct PermissionSettings {
   bool notifications = true;  // desktop notifications (the web Notifications API)
 };
 
+// How long a load that the shell itself started (a window's first page, or
+// one started from the shell's page: its retries and buttons) may go without
+// the server's answer before it counts as timed out: a server that takes the
+// connection and then says nothing would leave the window blank for ever.
+inline constexpr std::chrono::milliseconds kLoadAnswerLimit{30'000};
+
 // The shell's own page for a page that could not be loaded.
 struct LoadFailurePage {
   std::string title;  // the product's title, the page's heading; empty: the identity's name
   // The one sentence saying what went wrong, in the user's language; unset:
   // the shell's own words.
   std::function<std::string(LoadFailureKind)> sentence;
+  // kLoadAnswerLimit; a product keeps it, builds for the shell's tests shorten it.
+  std::chrono::milliseconds answer_limit = kLoadAnswerLimit;
 };
 
 struct Settings {
@@ -41,6 +50,9 @@ struct Settings {
   // The icon of windows given none of their own: an image file's bytes (PNG),
   // static program data, read by GdkPixbuf at start-up. Empty: no icon.
   std::string_view default_icon;
+  // The application's icon in the desktop's icon theme (its desktop entry's
+  // Icon), which its notifications carry. Empty: none.
+  std::string icon_name;
   AccessPolicy policy;
   bool publish_script_interface = true;
   // The gettext domain of the shell's user-visible texts: the product's package

@@ -66,6 +66,10 @@ std::optional<LoadFailureKind> classify_load_error(const GError* error, bool net
   return std::nullopt;
 }
 
+LoadFailureKind classify_no_answer(bool network_available) {
+  return offline_or(network_available, LoadFailureKind::timed_out);
+}
+
 LoadFailureKind classify_certificate_errors(GTlsCertificateFlags errors) {
   struct Reason {
     GTlsCertificateFlags flag;
@@ -114,11 +118,20 @@ const char* load_failure_sentence(LoadFailureKind kind) {
 }
 
 LoadFailureTexts describe_load_failure(const LoadFailurePage& page, std::string_view fallback_title,
-                                       LoadFailureKind kind, std::string address) {
+                                       LoadFailureKind kind, std::string address,
+                                       std::optional<std::string> way_back) {
   LoadFailureTexts texts;
   texts.title = page.title.empty() ? std::string(fallback_title) : page.title;
   texts.sentence = page.sentence ? page.sentence(kind) : load_failure_sentence(kind);
-  texts.button = tr("Try again");
+  if (way_back) {
+    /* TRANSLATORS: the button of the page for an address that could not be
+       loaded and is not tried again; it opens the window's first page. */
+    texts.button = tr("Back to the start page");
+    texts.target = std::move(*way_back);
+  } else {
+    texts.button = tr("Try again");
+    texts.target = address;
+  }
   texts.address = std::move(address);
   /* TRANSLATORS: the language tag of this translation, such as "fa" or
      "de", which the shell's pages declare for their texts. */

@@ -22,6 +22,9 @@ namespace shell {
 // host that does not answer means the computer is offline.
 std::optional<LoadFailureKind> classify_load_error(const GError* error, bool network_available);
 
+// The kind of a load that had no answer in time (LoadFailurePage::answer_limit).
+LoadFailureKind classify_no_answer(bool network_available);
+
 // The kind of a load refused for its server's certificate. With several
 // reasons, the one that a user can least work around is named.
 LoadFailureKind classify_certificate_errors(GTlsCertificateFlags errors);
@@ -32,8 +35,10 @@ const char* load_failure_sentence(LoadFailureKind kind);
 // Everything the shell's page says about a failure of `kind` at `address`, in
 // the user's language and writing direction: the product's title and
 // sentence where `page` gives them (else `fallback_title` and the shell's
-// own sentence).
+// own sentence). Its button tries `address` again, or with `way_back` set
+// offers that address instead.
 LoadFailureTexts describe_load_failure(const LoadFailurePage& page, std::string_view fallback_title,
-                                       LoadFailureKind kind, std::string address);
+                                       LoadFailureKind kind, std::string address,
+                                       std::optional<std::string> way_back = std::nullopt);
 
 }  // namespace shell

@@ -87,6 +87,7 @@ std::string load_failure_page_url(const LoadFailureTexts& texts) {
   append_parameter(query, "sentence", texts.sentence);
   append_parameter(query, "button", texts.button);
   append_parameter(query, "address", texts.address);
+  append_parameter(query, "target", texts.target);
   append_parameter(query, "lang", texts.language);
   append_parameter(query, "dir", texts.right_to_left ? "rtl" : "ltr");
   std::string url(kLoadFailureScheme);

@@ -23,8 +23,9 @@ inline constexpr std::string_view kLoadFailureScheme = "shell-error";
 struct LoadFailureTexts {
   std::string title;     // the product's title
   std::string sentence;  // what went wrong
-  std::string button;    // "Try again", in the user's language
+  std::string button;    // "Try again", in the user's language, or the way back
   std::string address;   // the address that failed, shown in small print
+  std::string target;    // the address the button opens: the failed one, or the way back
   std::string language;  // the texts' language tag
   bool right_to_left = false;
 };

@@ -19,10 +19,10 @@
   const retry = document.getElementById('retry');
   retry.textContent = text('button');
   retry.addEventListener('click', function () {
-    // Only ever back to a web address, whatever else a query might hold.
+    // Only ever to a web address, whatever else a query might hold.
     let target;
     try {
-      target = new URL(address);
+      target = new URL(text('target'));
     } catch (e) {
       return;
     }
