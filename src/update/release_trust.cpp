@@ -49,14 +49,16 @@ std::optional<std::vector<ReleaseKey>> parse_release_keys(std::string_view text)
 }
 
 std::string key_id_text(const KeyId& key_id) {
-  // minisign reads the id as a little-endian number and prints it in hex.
+  // minisign reads the id as a little-endian number and prints it in hex,
+  // without leading zeros.
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
   for (auto byte = key_id.rbegin(); byte != key_id.rend(); ++byte) {
     text.push_back(kDigits[*byte >> 4]);
     text.push_back(kDigits[*byte & 0x0F]);
   }
-  return text;
+  const auto first = text.find_first_not_of('0');
+  return first == std::string::npos ? std::string("0") : text.substr(first);
 }
 
 }  // namespace orvik::update

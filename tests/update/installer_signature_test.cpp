@@ -263,6 +263,20 @@ TEST_F(InstallerSignatureTest, Base64WithBytesOutsideAsciiIsNoSignature) {
   EXPECT_FALSE(parse_release_key(key_line.replace(4, 2, "\xc6\xa7")).has_value());
 }
 
+TEST(ReleaseKey, TheIdIsWrittenAsMinisignWritesIt) {
+  // minisign prints the little-endian number in hex without leading zeros.
+  const struct {
+    KeyId id;
+    const char* text;
+  } cases[] = {
+      {{0xB6, 0xAA, 0x17, 0x2F, 0xF2, 0x81, 0x39, 0xEE}, "EE3981F22F17AAB6"},
+      {{0xB6, 0xAA, 0x17, 0x2F, 0xF2, 0x81, 0x39, 0x0E}, "E3981F22F17AAB6"},
+      {{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
+      {{0, 0, 0, 0, 0, 0, 0, 0}, "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(key_id_text(c.id), c.text);
+}
+
 TEST(ReleaseKey, OneOrTwoBase64LinesOfMinisignPublicKeysAreTheKeys) {
   TempDir temp;
   const MinisignKey key(temp.path(), "release");
