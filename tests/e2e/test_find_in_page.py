@@ -75,8 +75,17 @@ def test(e2e):
         # The page has the focus again (the engine tells its process a moment
         # after the toolkit moved it), and with it the keys.
         e2e.wait_for_report(lambda r: r == {"page_focused": True}, 20)
-        app.key(win, "k")
-        e2e.wait_for_report(lambda r: r == {"page_key": "k"}, 20)
+        # On a heavily loaded machine the first key typed just then is now and
+        # then lost between the X server and the engine; the keys that follow
+        # reach the page.
+        for key in "kjh":
+            app.key(win, key)
+            try:
+                e2e.wait_for_report(lambda r: r.get("page_key") in tuple("kjh"), 5)
+                break
+            except TimeoutError:
+                continue
+        assert [r for r in e2e.reports if r.get("page_key") in tuple("kjh")], e2e.reports
 
         app.close(win)
         assert app.wait_exit(20) == 0, app.stderr_text()

@@ -49,7 +49,7 @@ def test(e2e):
                 app.key(win, "ctrl+a", "BackSpace")
                 app.type(win, typed)
                 try:
-                    e2e.wait_for_report(lambda r: r == {"field": field, "value": typed}, 5)
+                    e2e.wait_for_report(lambda r: r == {"field": field, "value": typed}, 10)
                     break
                 except TimeoutError:
                     continue

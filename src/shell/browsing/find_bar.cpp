@@ -15,7 +15,10 @@ class FindBar {
       : view(web_view),
         finder(
             WEBKIT_FIND_CONTROLLER(g_object_ref(webkit_web_view_get_find_controller(web_view)))) {}
-  ~FindBar() { g_signal_handlers_disconnect_by_data(finder.get(), this); }
+  ~FindBar() {
+    g_signal_handlers_disconnect_by_data(finder.get(), this);
+    if (focus_timer != 0) g_source_remove(focus_timer);
+  }
   FindBar(const FindBar&) = delete;
   FindBar& operator=(const FindBar&) = delete;
 
@@ -27,6 +30,7 @@ class FindBar {
   GtkWidget* entry = nullptr;     // its GtkSearchEntry
   GtkWidget* status = nullptr;    // the number of matches, or that there is none
   bool closing_key_down = false;  // Escape is down in the field
+  guint focus_timer = 0;          // gives the page the focus should the release not come
 };
 
 namespace {
@@ -93,39 +97,45 @@ void on_counted_matches(WebKitFindController*, guint count, FindBar* bar) {
 
 void on_failed_to_find_text(WebKitFindController*, FindBar* bar) { say(*bar, tr("Not found")); }
 
-// Closed by Escape, or by the page's focus taking the search mode away: the
-// highlights go, and the page gets the keys again.
-gboolean give_focus_back(gpointer view) {
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  if (!GTK_IS_WINDOW(top) || gtk_window_get_focus(GTK_WINDOW(top)) != GTK_WIDGET(view)) {
-    gtk_widget_grab_focus(GTK_WIDGET(view));
-  }
-  return G_SOURCE_REMOVE;
+void give_focus_back(FindBar& bar) {
+  if (bar.focus_timer != 0) g_source_remove(bar.focus_timer);
+  bar.focus_timer = 0;
+  bar.closing_key_down = false;
+  if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar.bar))) return;
+  gtk_widget_grab_focus(GTK_WIDGET(bar.view));
 }
 
 // The page gets the focus back once the key that closed the bar is up: the
-// engine, handed that key's release alone, would take the next key pressed for
-// its missing press and drop it. Should the release never reach the field,
-// the page gets the focus in a moment anyway.
-constexpr guint kFocusBackAfterMs = 400;
+// engine, handed that key's release alone, takes the next key pressed for
+// its missing press and drops it. The release reaches the field as long as
+// the field keeps the focus; should the field lose it first, the page gets
+// the focus at once.
+constexpr guint kFocusCheckMs = 100;
+
+gboolean on_focus_check(gpointer data) {
+  auto* bar = static_cast<FindBar*>(data);
+  if (bar->closing_key_down && gtk_widget_has_focus(bar->entry)) return G_SOURCE_CONTINUE;
+  bar->focus_timer = 0;  // ended by the answer below
+  give_focus_back(*bar);
+  return G_SOURCE_REMOVE;
+}
 
 gboolean on_entry_key_release(GtkWidget*, GdkEventKey* event, FindBar* bar) {
-  if (event->keyval != GDK_KEY_Escape || !bar->closing_key_down) return FALSE;
-  bar->closing_key_down = false;
-  if (!gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar->bar))) give_focus_back(bar->view);
+  if (event->keyval == GDK_KEY_Escape && bar->closing_key_down) give_focus_back(*bar);
   return FALSE;
 }
 
+// Closed by Escape or its close button: the highlights go, and the page gets
+// the keys again.
 void on_search_mode_changed(GObject*, GParamSpec*, FindBar* bar) {
   if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar->bar))) return;
   webkit_find_controller_search_finish(finder(*bar));
   say(*bar, "");
   if (!bar->closing_key_down) {
-    give_focus_back(bar->view);
+    give_focus_back(*bar);
     return;
   }
-  g_timeout_add_full(G_PRIORITY_DEFAULT, kFocusBackAfterMs, give_focus_back,
-                     g_object_ref(bar->view), g_object_unref);
+  if (bar->focus_timer == 0) bar->focus_timer = g_timeout_add(kFocusCheckMs, on_focus_check, bar);
 }
 
 GtkWidget* new_bar_content(FindBar& bar) {
