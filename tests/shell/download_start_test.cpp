@@ -40,7 +40,9 @@ TEST(MayStartDownload, OnlyTheTrustedMainPageOrAUsersGesture) {
        {.uri = std::string(kPanel) + "/export.csv", .referer = page, .navigation = main},
        true},
       {"the same under a no-referrer policy",
-       {.uri = std::string(kPanel) + "/export.csv", .fetch_site = "same-origin", .navigation = main},
+       {.uri = std::string(kPanel) + "/export.csv",
+        .fetch_site = "same-origin",
+        .navigation = main},
        true},
       {"a foreign frame's data: link",
        {.uri = "data:application/x-desktop,%5BDesktop%20Entry%5D", .navigation = link},
@@ -80,7 +82,8 @@ TEST(MayStartDownload, OnlyTheTrustedMainPageOrAUsersGesture) {
         .navigation = link},
        false},
       {"a click in a foreign frame", {.uri = "data:text/plain,x", .navigation = clicked}, true},
-      {"no navigation led to it", {.uri = std::string(kPanel) + "/export.csv", .referer = page},
+      {"no navigation led to it",
+       {.uri = std::string(kPanel) + "/export.csv", .referer = page},
        false},
   };
   for (const Case& c : cases) {
@@ -89,7 +92,7 @@ TEST(MayStartDownload, OnlyTheTrustedMainPageOrAUsersGesture) {
 }
 
 TEST(DownloadInitiator, ComesFromWhatAPageCannotForge) {
-  const auto origin = [](DownloadStart start) -> std::optional<std::string> {
+  const auto origin = [](const DownloadStart& start) -> std::optional<std::string> {
     auto found = shell::download_initiator(start, kLocal);
     if (!found) return std::nullopt;
     return (found->local ? "local " : "") + found->url;
