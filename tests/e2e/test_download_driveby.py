@@ -6,6 +6,7 @@ before, and a click in the foreign frame saves its file too. A saved launcher
 (.desktop) is offered "Show in folder" only, never "Open"."""
 
 import a11y
+from download_fixture import attachment, download_folder
 from harness import PANEL_HOST, run
 
 FOREIGN = "https://other.example.test"
@@ -54,15 +55,8 @@ steps.forEach((run, i) => setTimeout(() => { run(); step('frame-' + i); }, 700 *
 </script>""").replace("PANEL", f"https://{PANEL_HOST}")
 
 
-def attachment(name):
-    return {"Content-Disposition": f'attachment; filename="{name}"'}
-
-
 def test(e2e):
-    downloads = e2e.home / "Downloads"
-    downloads.mkdir()
-    (e2e.home / ".config").mkdir(exist_ok=True)
-    (e2e.home / ".config/user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+    downloads = download_folder(e2e)
     e2e.serve("/app/pexa-web", PAGE)
     e2e.serve("/export-2.csv", b"month,total\n", "text/csv", headers=attachment("export-2.csv"))
     e2e.serve("/frame", FRAME, host="other.example.test")

@@ -6,6 +6,7 @@ notice that has the focus stays past its time, going once the focus left."""
 import time
 
 import a11y
+from download_fixture import attachment, download_folder, serve_stalled
 from harness import LINK_POSITIONS_SCRIPT, run
 
 LINGER_SECONDS = 20
@@ -15,15 +16,10 @@ PAGE = ("<!doctype html><title>panel</title><style>a{display:block;height:60px;f
 
 
 def test(e2e):
-    (e2e.home / "Downloads").mkdir()
-    (e2e.home / ".config").mkdir(exist_ok=True)
-    (e2e.home / ".config/user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+    download_folder(e2e)
     e2e.serve("/app/pexa-web", PAGE)
-    e2e.serve("/stalled.bin", b"y" * 200_000, "application/octet-stream",
-              headers={"Content-Disposition": 'attachment; filename="stalled.bin"'},
-              cut_after=50_000, stall=True)
-    e2e.serve("/report.csv", b"month,total\n", "text/csv",
-              headers={"Content-Disposition": 'attachment; filename="report.csv"'})
+    serve_stalled(e2e)
+    e2e.serve("/report.csv", b"month,total\n", "text/csv", headers=attachment("report.csv"))
     bus = e2e.session_bus()
     app = e2e.start(env=a11y.env(bus), unset=a11y.UNSET)
     rects = e2e.wait_for_report(lambda r: "rects" in r)["rects"]

@@ -8,6 +8,7 @@ import base64
 import subprocess
 
 import a11y
+from download_fixture import download_folder, serve_stalled
 from harness import LINK_POSITIONS_SCRIPT, run
 
 QUESTION = "Downloads are in progress. Quit anyway?"
@@ -39,14 +40,9 @@ def written(e2e):
 
 
 def test(e2e):
-    downloads = e2e.home / "Downloads"
-    downloads.mkdir()
-    (e2e.home / ".config").mkdir(exist_ok=True)
-    (e2e.home / ".config/user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+    downloads = download_folder(e2e)
     e2e.serve("/app/pexa-web", PAGE)
-    e2e.serve("/stalled.bin", b"y" * 200_000, "application/octet-stream",
-              headers={"Content-Disposition": 'attachment; filename="stalled.bin"'},
-              cut_after=50_000, stall=True)
+    serve_stalled(e2e)
     bus = e2e.session_bus()
 
     app, win = start_stalled_download(e2e, bus)
