@@ -2,9 +2,8 @@
 Quit anyway?" first, with Cancel as the default answer: Cancel (Enter) keeps
 the window and the download, Quit ends the program as before, and nothing of
 the download is left. An end that the application asks for itself (the
-update hand-off's exit) does not ask."""
+update hand-off's exit) does not ask, nor wait for a question asked before."""
 
-import base64
 import subprocess
 
 import a11y
@@ -17,6 +16,20 @@ QUESTION = "Downloads are in progress. Quit anyway?"
 PAGE = ("<!doctype html><title>panel</title><style>a{display:block;height:60px;font-size:30px}"
         '</style><a id="stalled" download href="/stalled.bin">stalled</a><script>'
         + LINK_POSITIONS_SCRIPT + "</script>")
+
+# Hands an installer over once the test serves /go.
+HAND_OFF = """<script>
+(async () => {
+  while (!(await fetch('/go', {cache: 'no-store'})).ok) {
+    await new Promise((ok) => setTimeout(ok, 200));
+  }
+  const installer = '#!/bin/sh\\nexit 0\\n';
+  await __SHELL__.invoke('orvik_update_begin',
+                         {filename: 'Setup.AppImage', total: installer.length});
+  await __SHELL__.invoke('orvik_update_chunk', {data: btoa(installer)});
+  await __SHELL__.invoke('orvik_update_install');
+})();
+</script>"""
 
 
 def labels(e2e, bus, app):
@@ -68,17 +81,17 @@ def test(e2e):
     assert app.wait_exit(20) == 0, app.stderr_text()
     e2e.wait(lambda: list(downloads.iterdir()) == [], 10, "nothing of the download to be left")
 
-    # The update hand-off's exit ends the program without asking.
-    e2e.serve("/app/pexa-web", PAGE + e2e.control_script())
-    app, win = start_stalled_download(e2e, bus)
-    installer = b"#!/bin/sh\nexit 0\n"
-    assert "ok" in e2e.call("orvik_update_begin",
-                            {"filename": "Setup.AppImage", "total": len(installer)})
-    assert "ok" in e2e.call("orvik_update_chunk",
-                            {"data": base64.b64encode(installer).decode()})
-    assert "ok" in e2e.call("orvik_update_install")
-    assert app.wait_exit(20) == 0, app.stderr_text()
-    e2e.wait(lambda: list(downloads.iterdir()) == [], 10, "nothing of the download to be left")
-
+    # The update hand-off's exit ends the program without asking, and also
+    # while the question waits for an answer.
+    e2e.serve("/app/pexa-web", PAGE + HAND_OFF)
+    for asked in (False, True):
+        app, win = start_stalled_download(e2e, bus)
+        if asked:
+            app.close(win)
+            e2e.wait(lambda: QUESTION in labels(e2e, bus, app), 20, "the question")
+        e2e.serve("/go", "")
+        assert app.wait_exit(20) == 0, app.stderr_text()
+        e2e.unserve("/go")
+        e2e.wait(lambda: list(downloads.iterdir()) == [], 10, "nothing of the download left")
 
 run(test)
