@@ -341,8 +341,9 @@ Downloads::Downloads(const AccessPolicy& policy, std::string local_scheme)
     : policy_(policy), local_scheme_(std::move(local_scheme)) {}
 
 Downloads::~Downloads() {
-  if (context_ && started_handler_ != 0)
+  if (context_ && started_handler_ != 0) {
     g_signal_handler_disconnect(context_.get(), started_handler_);
+  }
   for (Download* download : downloads_) download->orphan();
   for (auto& [web_view, view] : views_) view->owner = nullptr;
 }
