@@ -8,6 +8,7 @@
 #include "shell/browsing/context_menu.h"
 #include "shell/browsing/desktop_handover.h"
 #include "shell/browsing/developer_tools.h"
+#include "shell/browsing/download_notice.h"
 #include "shell/browsing/downloads.h"
 #include "shell/browsing/find_bar.h"
 #include "shell/browsing/keyboard_shortcuts.h"
@@ -150,7 +151,8 @@ base::Expected<WebKitWebContext*, std::string> Application::web_context() {
 
   web_context_.reset(webkit_web_context_new_with_website_data_manager(data));
   enable_web_process_sandbox(web_context_.get());  // before its first web process
-  save_downloads(web_context_.get());
+  downloads_ = std::make_unique<Downloads>(settings_.policy, std::string(kLocalContentScheme));
+  downloads_->serve(web_context_.get());
   check_spelling(web_context_.get(), settings_.spelling_languages);
   g_autofree char* answers = g_build_filename(data_dir.c_str(), "permissions", nullptr);
   permissions_ = std::make_unique<PermissionRequests>(settings_.policy, settings_.permissions,
@@ -207,7 +209,12 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
        .open_link = [&links](const std::string& link) { links.open(link); },
        .open_in_browser =
            [&handover](const DesktopAddress& address) { handover.hand_over(address); }});
-  show_downloads_in(window.view, window.notices);
+  // Download notices float over the view's bottom; added once the window is
+  // shown, so that the window showing all it holds does not show them.
+  GtkWidget* notices = new_download_notice_area();
+  gtk_overlay_add_overlay(window.overlay, notices);
+  PolicyDecider download_starts =
+      downloads_->serve(window.view, window.window, notices, options.label);
   permissions_->serve(window.view, window.window, options.label);
   notifications_->serve(window.view, window.window);
   FindBar& find_bar = new_find_bar(window.view);
@@ -226,13 +233,14 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
       recover_load_failures(window.view, window.window, settings_.load_failure,
                             settings_.identity.name, std::move(targets));
   // Every policy decision of the view, in this order; the first part that
-  // takes one ends it. The request scheme is never a document; the shell's
-  // own page is opened only by the shell; new windows go to the desktop;
-  // clicked links leave the window only by the link rules; attachments are
-  // saved.
-  take_policy_decisions(window.view,
-                        {refuse_request_scheme_navigation, std::move(load_failures),
-                         new_windows_to_desktop(handover), links.decider(), save_attachments});
+  // takes one ends it. What downloads are judged by is learnt from every
+  // decision (it takes none); the request scheme is never a document; the
+  // shell's own page is opened only by the shell; new windows go to the
+  // desktop; clicked links leave the window only by the link rules;
+  // attachments are saved.
+  take_policy_decisions(window.view, {std::move(download_starts), refuse_request_scheme_navigation,
+                                      std::move(load_failures), new_windows_to_desktop(handover),
+                                      links.decider(), save_attachments});
   webkit_web_view_load_uri(window.view, url.c_str());
   return base::Ok{};
 }
@@ -277,7 +285,7 @@ int Application::run(SetupHook setup) {
   std::string argv0 = program_name_;
   char* argv[] = {argv0.data(), nullptr};
   g_application_run(G_APPLICATION(gtk_app_.get()), 1, argv);
-  end_downloads();
+  if (downloads_) downloads_->end();
   loop_->stop_accepting();
   loop_->cleanup_before_exit();
   return loop_->exit_status();

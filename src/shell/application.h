@@ -21,6 +21,7 @@
 namespace shell {
 
 class DesktopNotifications;
+class Downloads;
 class Ipc;
 class PermissionRequests;
 class RunLoop;
@@ -85,6 +86,7 @@ class Application {
   GObjectPtr<WebKitWebContext> web_context_;             // made with the first window
   std::unique_ptr<PermissionRequests> permissions_;      // made with the web context
   std::unique_ptr<DesktopNotifications> notifications_;  // made with the web context
+  std::unique_ptr<Downloads> downloads_;                 // made with the web context
   SetupHook setup_;
 };
 

@@ -1,6 +1,5 @@
 #include "shell/window.h"
 
-#include "shell/browsing/download_notice.h"
 #include "shell/desktop/desktop_app_id.h"
 
 namespace shell {
@@ -45,11 +44,10 @@ WebViewWindow create_web_view_window(GtkApplication* app, WebKitWebContext* cont
                                 options.min_height > 0 ? options.min_height : -1);
   }
   if (options.maximized) gtk_window_maximize(window);
-  // The web view fills the window; notices (downloads) float over its bottom.
+  // The web view fills the window; the parts of the shell that show
+  // something over it (notices) add it to the overlay.
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
-  GtkWidget* notices = new_download_notice_area();
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), notices);
   // Bars the window shows on demand sit above the page, which keeps the rest.
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   GtkWidget* bars = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -59,7 +57,7 @@ WebViewWindow create_web_view_window(GtkApplication* app, WebKitWebContext* cont
   gtk_application_add_window(app, window);
   use_desktop_app_id(window, app_id);
   gtk_widget_show_all(widget);
-  return WebViewWindow{window, view, notices, GTK_BOX(bars)};
+  return WebViewWindow{window, view, GTK_OVERLAY(overlay), GTK_BOX(bars)};
 }
 
 }  // namespace shell

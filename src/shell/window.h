@@ -15,7 +15,7 @@ namespace shell {
 struct WebViewWindow {
   GtkWindow* window;    // owned by the toolkit once shown
   WebKitWebView* view;  // owned by the window
-  GtkWidget* notices;   // the area over the view's bottom for download notices
+  GtkOverlay* overlay;  // the view's place: what floats over the view goes into it
   GtkBox* bars;         // above the view, for bars such as the find bar
 };
 

@@ -29,17 +29,31 @@ def _run(e2e, bus, *args):
 
 
 def widgets(e2e, bus, app):
-    """The program's showing widgets: [{role, name, enabled, x, y, width, height}]."""
+    """The program's showing widgets: [{role, name, description, enabled,
+    within, focusable, focused, x, y, width, height}], `within` its
+    ancestors' [role, name] (see inside())."""
     result = _run(e2e, bus, app.pid, "widgets")
     if result.returncode != 0:
         raise RuntimeError("a11y_tool failed: " + result.stderr)
     return json.loads(result.stdout) or []
 
 
-def press(e2e, bus, app, name):
-    """Presses the showing push button `name`; False when there is none."""
-    return _run(e2e, bus, app.pid, "press", name).returncode == 0
+def inside(widget, role, name=None):
+    """Whether `widget` (of widgets()) lies inside one of the role `role`
+    (called `name`, if given)."""
+    return any(r == role and (name is None or n == name) for r, n in widget["within"])
 
+
+def press(e2e, bus, app, name, within=None):
+    """Presses the showing push button `name` (inside a widget of the role
+    `within`, if given); False when there is none."""
+    return _run(e2e, bus, app.pid, "press", name, *([within] if within else [])).returncode == 0
+
+
+def focus(e2e, bus, app, name, within=None):
+    """Gives the showing push button `name` the keyboard focus; False when
+    there is none."""
+    return _run(e2e, bus, app.pid, "focus", name, *([within] if within else [])).returncode == 0
 
 
 def document(e2e, bus, app):

@@ -2,10 +2,16 @@
 (AT-SPI), as a screen reader would. Run with Debian's python3, which has
 pyatspi; the bus is the one that DBUS_SESSION_BUS_ADDRESS names.
 
-    a11y_tool.py PID widgets        JSON list of {role, name, enabled, x, y, width,
-                                    height} of the program's showing widgets
-    a11y_tool.py PID press NAME     runs the first action of the showing push
-                                    button called NAME; exit 1 when there is none
+    a11y_tool.py PID widgets        JSON list of {role, name, description,
+                                    enabled, within, focusable, focused, x, y,
+                                    width, height} of the program's showing
+                                    widgets; `within`: its ancestors' [role, name]
+    a11y_tool.py PID press NAME [ROLE]
+                                    runs the first action of the showing push
+                                    button called NAME (inside a ROLE, if given);
+                                    exit 1 when there is none
+    a11y_tool.py PID focus NAME [ROLE]
+                                    gives that push button the keyboard focus
     a11y_tool.py PID document       JSON list of {role, text} of the nodes in the
                                     program's web documents, in document order
 """
@@ -14,6 +20,7 @@ import json
 import sys
 
 import pyatspi
+from gi.repository import GLib
 
 from accessibility_client import descendants, text_of
 
@@ -28,16 +35,32 @@ def application(pid):
 
 
 def showing(node):
-    stack = [node]
+    """(node, its ancestors' (role, name)) for each showing node, in tree order.
+    A node that goes while it is read (a notice going by itself) is left out."""
+    stack = [(node, ())]
     while stack:
-        node = stack.pop()
+        node, within = stack.pop()
         if node is None:
             continue
-        state = node.getState()
-        if node.getRole() != pyatspi.ROLE_APPLICATION and not state.contains(pyatspi.STATE_SHOWING):
+        try:
+            state = node.getState()
+            if node.getRole() != pyatspi.ROLE_APPLICATION \
+                    and not state.contains(pyatspi.STATE_SHOWING):
+                continue
+            inner = within + ((node.getRoleName(), node.name or ""),)
+            children = [node.getChildAtIndex(i) for i in reversed(range(node.childCount))]
+        except GLib.GError:
             continue
-        yield node
-        stack.extend(node.getChildAtIndex(i) for i in reversed(range(node.childCount)))
+        yield node, within
+        stack.extend((child, inner) for child in children)
+
+
+def button(app, name, role):
+    for node, within in showing(app):
+        if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == name \
+                and (role is None or role in (r for r, _ in within)):
+            return node
+    return None
 
 
 def main():
@@ -48,15 +71,22 @@ def main():
         return 0
     if command == "widgets":
         found = []
-        for node in showing(app):
+        for node, within in showing(app):
             try:
-                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                extents = {"x": box.x, "y": box.y, "width": box.width, "height": box.height}
-            except NotImplementedError:
-                extents = {}
-            found.append({"role": node.getRoleName(), "name": node.name or "",
-                          "enabled": node.getState().contains(pyatspi.STATE_SENSITIVE),
-                          **extents})
+                try:
+                    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    extents = {"x": box.x, "y": box.y, "width": box.width, "height": box.height}
+                except NotImplementedError:
+                    extents = {}
+                state = node.getState()
+                found.append({"role": node.getRoleName(), "name": node.name or "",
+                              "description": node.description or "",
+                              "enabled": state.contains(pyatspi.STATE_SENSITIVE),
+                              "within": list(within),
+                              "focusable": state.contains(pyatspi.STATE_FOCUSABLE),
+                              "focused": state.contains(pyatspi.STATE_FOCUSED), **extents})
+            except GLib.GError:
+                continue
         print(json.dumps(found))
         return 0
     if command == "document":
@@ -67,12 +97,15 @@ def main():
                              for node in descendants(document))
         print(json.dumps(found))
         return 0
-    if command == "press":
-        for node in showing(app):
-            if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == sys.argv[3]:
-                node.queryAction().doAction(0)
-                return 0
-        return 1
+    if command in ("press", "focus"):
+        node = button(app, sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
+        if node is None:
+            return 1
+        if command == "press":
+            node.queryAction().doAction(0)
+        else:
+            node.queryComponent().grabFocus()
+        return 0
     return 2
 
 

@@ -126,11 +126,13 @@ def test(e2e):
         pass
     e2e.wait(lambda: bottom_is_plain(app, win), 10, "the notices to go")
 
-    # A download still running when the window closes leaves nothing either.
+    # A download still running when the window closes (the user answering
+    # Quit) leaves nothing either.
     app.click(win, *rects["stalled"])
     e2e.wait(lambda: [p for p in downloads.iterdir() if p.name.startswith("stalled.bin.")
                       and p.stat().st_size > 0], 20, "the temporary file being written")
     app.close(win)
+    e2e.wait(lambda: a11y.press(e2e, bus, app, "Quit", within="alert"), 20, "the question")
     assert app.wait_exit(20) == 0, app.stderr_text()
     assert sorted(p.name for p in downloads.iterdir()) == [
         "hello.txt", "notes.txt", "report (1).csv", "report.csv"], list(downloads.iterdir())

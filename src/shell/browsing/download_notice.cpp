@@ -1,37 +1,71 @@
 #include "shell/browsing/download_notice.h"
 
-#include <utility>
+#include <gio/gio.h>
 
+#include <utility>
+#include <vector>
+
+#include "shell/core/download_open.h"
 #include "shell/desktop/desktop_launch.h"
+#include "shell/support/gobject_ptr.h"
+#include "shell/support/object_state.h"
 #include "shell/support/translation.h"
 
 namespace shell {
 namespace {
 
-constexpr char kNoticeKey[] = "shell-download-notice";
 // Long enough to reach for "Open" after a look at the notice.
 constexpr guint kLingerSeconds = 20;
+// How often a notice that outlived its time looks again whether the user
+// still has it in hand.
+constexpr guint kAttentionCheckSeconds = 1;
+constexpr int kMaxWidthChars = 48;
 
 GtkWidget* new_button(const char* label) {
   GtkWidget* button = gtk_button_new_with_label(label);
   gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
   gtk_widget_set_no_show_all(button, TRUE);
+  // Named for assistive technology whatever the toolkit derives.
+  atk_object_set_name(gtk_widget_get_accessible(button), label);
   return button;
 }
 
-template <typename Method>
-void on_click(GtkWidget* button, DownloadNotice* notice, Method method) {
-  struct Call {
-    DownloadNotice* notice;
-    Method method;
-  };
-  g_signal_connect_data(
-      button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
-        auto* call = static_cast<Call*>(data);
-        (call->notice->*(call->method))();
-      }),
-      new Call{notice, method}, +[](gpointer data, GClosure*) { delete static_cast<Call*>(data); },
-      GConnectFlags{});
+void on_area_remove(GtkContainer* area, GtkWidget*, gpointer) {
+  g_autoptr(GList) rows = gtk_container_get_children(area);
+  if (rows == nullptr) gtk_widget_hide(GTK_WIDGET(area));
+}
+
+// Whether `widget` is `row` or inside it.
+bool is_within(GtkWidget* widget, GtkWidget* row) {
+  return widget != nullptr && (widget == row || gtk_widget_is_ancestor(widget, row));
+}
+
+// What the type database says of a saved file, asked off the main thread.
+struct TypeQuery {
+  std::string name;
+  std::function<void(bool)> answer;
+};
+
+void on_type_known(GObject* file, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<TypeQuery> query(static_cast<TypeQuery*>(data));
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GFileInfo) info = g_file_query_info_finish(G_FILE(file), result, &error);
+  if (info == nullptr) return;  // no type, no "Open"
+  // By its name alone, as a file manager shows it, and by name and content,
+  // as the desktop picks its application. (g_content_type_can_be_executable
+  // holds for every text type, a CSV report too, so the executable types are
+  // asked for by name.)
+  std::vector<std::string> types;
+  g_autofree char* by_name = g_content_type_guess(query->name.c_str(), nullptr, 0, nullptr);
+  if (by_name != nullptr) types.emplace_back(by_name);
+  if (const char* by_content = g_file_info_get_content_type(info)) types.emplace_back(by_content);
+  const guint32 mode = g_file_info_get_attribute_uint32(info, G_FILE_ATTRIBUTE_UNIX_MODE);
+  const bool open =
+      offers_open(types, (mode & 0111) != 0, [](std::string_view type, std::string_view ancestor) {
+        return g_content_type_is_a(std::string(type).c_str(), std::string(ancestor).c_str()) !=
+               FALSE;
+      });
+  query->answer(open);
 }
 
 }  // namespace
@@ -44,12 +78,34 @@ GtkWidget* new_download_notice_area() {
   // Shown only while it holds a notice, so that no empty overlay window sits
   // over the page (the page would not repaint the place a notice left).
   gtk_widget_set_no_show_all(area, TRUE);
-  g_signal_connect(area, "remove", G_CALLBACK(+[](GtkContainer* container, GtkWidget*, gpointer) {
-                     g_autoptr(GList) rows = gtk_container_get_children(container);
-                     if (rows == nullptr) gtk_widget_hide(GTK_WIDGET(container));
-                   }),
-                   nullptr);
+  g_signal_connect(area, "remove", G_CALLBACK(on_area_remove), nullptr);
   return area;
+}
+
+void on_cancel_clicked(GtkButton*, DownloadNotice* notice) { notice->cancel(); }
+void on_open_clicked(GtkButton*, DownloadNotice* notice) { notice->open(); }
+void on_show_clicked(GtkButton*, DownloadNotice* notice) { notice->show_in_folder(); }
+
+void on_dismiss_clicked(GtkButton*, DownloadNotice* notice) {
+  notice->hand_focus_back();
+  gtk_widget_destroy(notice->row_);  // ends `notice`
+}
+
+gboolean on_row_crossing(GtkWidget*, GdkEventCrossing* event, DownloadNotice* notice) {
+  // Onto or off one of its own buttons is no leaving.
+  if (event->detail != GDK_NOTIFY_INFERIOR) notice->hovered_ = event->type == GDK_ENTER_NOTIFY;
+  return FALSE;
+}
+
+gboolean on_linger_end(gpointer data) {
+  auto* notice = static_cast<DownloadNotice*>(data);
+  if (notice->holds_attention()) {
+    notice->linger_source_ = g_timeout_add_seconds(kAttentionCheckSeconds, on_linger_end, notice);
+    return G_SOURCE_REMOVE;
+  }
+  notice->linger_source_ = 0;
+  gtk_widget_destroy(notice->row_);  // ends `notice`
+  return G_SOURCE_REMOVE;
 }
 
 std::weak_ptr<DownloadNotice> DownloadNotice::show(GtkWidget* area, const std::string& name,
@@ -57,65 +113,82 @@ std::weak_ptr<DownloadNotice> DownloadNotice::show(GtkWidget* area, const std::s
   std::shared_ptr<DownloadNotice> notice(new DownloadNotice);
   notice->on_cancel_ = std::move(cancel);
   notice->self_ = notice;
-
-  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_style_context_add_class(gtk_widget_get_style_context(row), "app-notification");
-  notice->row_ = row;
-
-  GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  notice->title_ = gtk_label_new(name.c_str());
-  gtk_label_set_ellipsize(GTK_LABEL(notice->title_), PANGO_ELLIPSIZE_MIDDLE);
-  gtk_label_set_max_width_chars(GTK_LABEL(notice->title_), 48);
-  gtk_label_set_xalign(GTK_LABEL(notice->title_), 0);
-  notice->status_ = gtk_label_new("");
-  gtk_label_set_xalign(GTK_LABEL(notice->status_), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(notice->status_), TRUE);
-  gtk_label_set_max_width_chars(GTK_LABEL(notice->status_), 48);
-  notice->bar_ = gtk_progress_bar_new();
-  gtk_widget_set_size_request(notice->bar_, 240, -1);
-  gtk_box_pack_start(GTK_BOX(text), notice->title_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(text), notice->bar_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(text), notice->status_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row), text, TRUE, TRUE, 0);
-
-  notice->cancel_ = new_button(tr("Cancel"));
-  notice->open_ = new_button(tr("Open"));
-  notice->show_ = new_button(tr("Show in folder"));
-  gtk_widget_show(notice->cancel_);
-  for (GtkWidget* button : {notice->cancel_, notice->open_, notice->show_}) {
-    gtk_box_pack_start(GTK_BOX(row), button, FALSE, FALSE, 0);
-  }
-  DownloadNotice* self = notice.get();
-  on_click(notice->cancel_, self, &DownloadNotice::cancel);
-  on_click(notice->open_, self, &DownloadNotice::open);
-  on_click(notice->show_, self, &DownloadNotice::show_in_folder);
-
-  GtkWidget* dismiss = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
-  gtk_button_set_relief(GTK_BUTTON(dismiss), GTK_RELIEF_NONE);
-  gtk_widget_set_valign(dismiss, GTK_ALIGN_CENTER);
-  gtk_widget_set_tooltip_text(dismiss, tr("Dismiss"));
-  atk_object_set_name(gtk_widget_get_accessible(dismiss), tr("Dismiss"));
-  g_signal_connect_swapped(dismiss, "clicked", G_CALLBACK(gtk_widget_destroy), row);
-  gtk_box_pack_start(GTK_BOX(row), dismiss, FALSE, FALSE, 0);
-
+  notice->build(name);
   // The row owns the notice; destroying the row (dismissed, or gone by
   // itself) ends it, and with it every weak reference the download holds.
-  g_object_set_data_full(
-      G_OBJECT(row), kNoticeKey, new std::shared_ptr<DownloadNotice>(notice),
-      +[](gpointer data) { delete static_cast<std::shared_ptr<DownloadNotice>*>(data); });
-  g_signal_connect(row, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
-                     g_object_set_data(G_OBJECT(widget), kNoticeKey, nullptr);
-                   }),
-                   nullptr);
-
-  gtk_box_pack_start(GTK_BOX(area), row, FALSE, FALSE, 0);
-  gtk_widget_show_all(row);
+  own_with(notice->row_, std::make_unique<std::shared_ptr<DownloadNotice>>(notice));
+  gtk_box_pack_start(GTK_BOX(area), notice->row_, FALSE, FALSE, 0);
+  gtk_widget_show_all(notice->row_);
   gtk_widget_show(area);
   return notice;
 }
 
+void DownloadNotice::build(const std::string& name) {
+  // An event box, for the pointer's comings and goings over the notice.
+  row_ = gtk_event_box_new();
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(row_), FALSE);
+  gtk_widget_add_events(row_, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+  g_signal_connect(row_, "enter-notify-event", G_CALLBACK(on_row_crossing), this);
+  g_signal_connect(row_, "leave-notify-event", G_CALLBACK(on_row_crossing), this);
+  // A screen reader presents a notification as it appears.
+  AtkObject* accessible = gtk_widget_get_accessible(row_);
+  atk_object_set_role(accessible, ATK_ROLE_NOTIFICATION);
+  atk_object_set_name(accessible, name.c_str());
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  gtk_style_context_add_class(gtk_widget_get_style_context(box), "app-notification");
+  gtk_box_pack_start(GTK_BOX(box), build_text(name), TRUE, TRUE, 0);
+  build_buttons(box);
+  gtk_container_add(GTK_CONTAINER(row_), box);
+  set_status(tr("Downloading…"));
+}
+
+GtkWidget* DownloadNotice::build_text(const std::string& name) {
+  GtkWidget* text = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  title_ = gtk_label_new(name.c_str());
+  gtk_label_set_ellipsize(GTK_LABEL(title_), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_label_set_max_width_chars(GTK_LABEL(title_), kMaxWidthChars);
+  gtk_label_set_xalign(GTK_LABEL(title_), 0);
+  status_ = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(status_), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(status_), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(status_), kMaxWidthChars);
+  bar_ = gtk_progress_bar_new();
+  gtk_widget_set_size_request(bar_, 240, -1);
+  atk_object_set_name(gtk_widget_get_accessible(bar_), name.c_str());
+  gtk_box_pack_start(GTK_BOX(text), title_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(text), bar_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(text), status_, FALSE, FALSE, 0);
+  return text;
+}
+
+void DownloadNotice::build_buttons(GtkWidget* box) {
+  cancel_ = new_button(tr("Cancel"));
+  open_ = new_button(tr("Open"));
+  show_ = new_button(tr("Show in folder"));
+  gtk_widget_show(cancel_);
+  g_signal_connect(cancel_, "clicked", G_CALLBACK(on_cancel_clicked), this);
+  g_signal_connect(open_, "clicked", G_CALLBACK(on_open_clicked), this);
+  g_signal_connect(show_, "clicked", G_CALLBACK(on_show_clicked), this);
+
+  dismiss_ = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
+  gtk_button_set_relief(GTK_BUTTON(dismiss_), GTK_RELIEF_NONE);
+  gtk_widget_set_valign(dismiss_, GTK_ALIGN_CENTER);
+  gtk_widget_set_tooltip_text(dismiss_, tr("Dismiss"));
+  atk_object_set_name(gtk_widget_get_accessible(dismiss_), tr("Dismiss"));
+  g_signal_connect(dismiss_, "clicked", G_CALLBACK(on_dismiss_clicked), this);
+  for (GtkWidget* button : {cancel_, open_, show_, dismiss_}) {
+    gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+  }
+}
+
 DownloadNotice::~DownloadNotice() {
   if (linger_source_ != 0) g_source_remove(linger_source_);
+}
+
+void DownloadNotice::set_status(const char* text) {
+  gtk_label_set_text(GTK_LABEL(status_), text);
+  atk_object_set_description(gtk_widget_get_accessible(row_), text);
 }
 
 void DownloadNotice::progress(double fraction, std::uint64_t received_bytes) {
@@ -124,6 +197,8 @@ void DownloadNotice::progress(double fraction, std::uint64_t received_bytes) {
   } else {
     gtk_progress_bar_pulse(GTK_PROGRESS_BAR(bar_));
   }
+  // The label only: the notice's description stays "Downloading…", so that
+  // assistive technology is not told of every byte.
   g_autofree char* size = g_format_size(received_bytes);
   gtk_label_set_text(GTK_LABEL(status_), size);
 }
@@ -132,34 +207,65 @@ void DownloadNotice::saved(const std::string& path) {
   path_ = path;
   g_autofree char* name = g_filename_display_basename(path.c_str());
   gtk_label_set_text(GTK_LABEL(title_), name);
+  atk_object_set_name(gtk_widget_get_accessible(row_), name);
   g_autofree char* folder = g_path_get_dirname(path.c_str());
   g_autofree char* folder_name = g_filename_display_basename(folder);
   g_autofree char* status = g_strdup_printf(tr("Saved in %s"), folder_name);
-  gtk_label_set_text(GTK_LABEL(status_), status);
-  gtk_widget_show(open_);
+  set_status(status);
   gtk_widget_show(show_);
+  offer_open_if_safe();
   ended();
 }
 
+void DownloadNotice::offer_open_if_safe() {
+  g_autoptr(GFile) file = g_file_new_for_path(path_.c_str());
+  g_autofree char* name = g_path_get_basename(path_.c_str());
+  auto* query = new TypeQuery{name, [weak = self_](bool open) {
+                                if (auto notice = weak.lock(); notice && open) {
+                                  gtk_widget_show(notice->open_);
+                                }
+                              }};
+  g_file_query_info_async(
+      file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE "," G_FILE_ATTRIBUTE_UNIX_MODE,
+      G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, G_PRIORITY_DEFAULT, nullptr, on_type_known, query);
+}
+
 void DownloadNotice::failed(const std::string& reason) {
-  gtk_label_set_text(GTK_LABEL(status_), reason.c_str());
+  set_status(reason.c_str());
   gtk_style_context_add_class(gtk_widget_get_style_context(status_), "error");
   ended();
 }
 
 void DownloadNotice::ended() {
+  // Cancel goes; the keyboard focus, if it was there, stays in the notice.
+  if (gtk_widget_has_focus(cancel_)) gtk_widget_grab_focus(dismiss_);
   gtk_widget_hide(bar_);
   gtk_widget_hide(cancel_);
+  // The outcome is news: a screen reader is told the notification shows.
+  atk_object_notify_state_change(gtk_widget_get_accessible(row_), ATK_STATE_SHOWING, TRUE);
   if (linger_source_ != 0) g_source_remove(linger_source_);
-  linger_source_ = g_timeout_add_seconds(
-      kLingerSeconds,
-      +[](gpointer data) -> gboolean {
-        auto* self = static_cast<DownloadNotice*>(data);
-        self->linger_source_ = 0;
-        gtk_widget_destroy(self->row_);  // ends `self`
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  linger_source_ = g_timeout_add_seconds(kLingerSeconds, on_linger_end, this);
+}
+
+bool DownloadNotice::holds_attention() const {
+  if (hovered_) return true;
+  GtkWidget* toplevel = gtk_widget_get_toplevel(row_);
+  return GTK_IS_WINDOW(toplevel) && is_within(gtk_window_get_focus(GTK_WINDOW(toplevel)), row_);
+}
+
+void DownloadNotice::hand_focus_back() {
+  // The focus would be nowhere once the notice is gone, a stop that a screen
+  // reader has nothing to say of: it goes back to what the notices float
+  // over (the web view).
+  GtkWidget* toplevel = gtk_widget_get_toplevel(row_);
+  if (!GTK_IS_WINDOW(toplevel) || !is_within(gtk_window_get_focus(GTK_WINDOW(toplevel)), row_)) {
+    return;
+  }
+  GtkWidget* area = gtk_widget_get_parent(row_);
+  GtkWidget* overlay = area != nullptr ? gtk_widget_get_parent(area) : nullptr;
+  GtkWidget* under =
+      overlay != nullptr && GTK_IS_BIN(overlay) ? gtk_bin_get_child(GTK_BIN(overlay)) : nullptr;
+  if (under != nullptr) gtk_widget_grab_focus(under);
 }
 
 void DownloadNotice::cancel() {

@@ -1,8 +1,10 @@
 #pragma once
 // The small notice over the bottom of a web view that tells the user about
-// one download: its name and progress, then "Open" and "Show in folder", or
-// the failure in plain words. It can be dismissed and goes by itself a while
-// after the download ended.
+// one download: its name and progress, then "Open" (not for files that would
+// run) and "Show in folder", or the failure in plain words. Assistive
+// technology hears it as a notification with its name and status. It can be
+// dismissed and goes by itself a while after the download ended, but not
+// while it has the keyboard focus or the pointer over it.
 
 #include <gtk/gtk.h>
 
@@ -13,8 +15,9 @@
 
 namespace shell {
 
-// The place that notices stack up in: a box over the bottom of the web view,
-// as small as its notices, so the page stays reachable around it.
+// The place that notices stack up in: a box to float over the bottom of the
+// web view, as small as its notices, so the page stays reachable around it.
+// Hidden while empty, also after its window's gtk_widget_show_all.
 GtkWidget* new_download_notice_area();
 
 class DownloadNotice {
@@ -36,10 +39,24 @@ class DownloadNotice {
 
  private:
   DownloadNotice() = default;
+  void build(const std::string& name);
+  GtkWidget* build_text(const std::string& name);
+  void build_buttons(GtkWidget* box);
+  void set_status(const char* text);
+  void offer_open_if_safe();
   void ended();
+  bool holds_attention() const;
+  void hand_focus_back();
   void cancel();
   void open();
   void show_in_folder();
+
+  friend void on_cancel_clicked(GtkButton*, DownloadNotice*);
+  friend void on_open_clicked(GtkButton*, DownloadNotice*);
+  friend void on_show_clicked(GtkButton*, DownloadNotice*);
+  friend void on_dismiss_clicked(GtkButton*, DownloadNotice*);
+  friend gboolean on_row_crossing(GtkWidget*, GdkEventCrossing*, DownloadNotice*);
+  friend gboolean on_linger_end(gpointer);
 
   GtkWidget* row_ = nullptr;  // owned by the area
   GtkWidget* title_ = nullptr;
@@ -48,10 +65,12 @@ class DownloadNotice {
   GtkWidget* cancel_ = nullptr;
   GtkWidget* open_ = nullptr;
   GtkWidget* show_ = nullptr;
+  GtkWidget* dismiss_ = nullptr;
   std::string path_;
   std::function<void()> on_cancel_;
   std::weak_ptr<DownloadNotice> self_;  // for answers that may come after the row is gone
   guint linger_source_ = 0;
+  bool hovered_ = false;
 };
 
 }  // namespace shell
