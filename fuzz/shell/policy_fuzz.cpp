@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 command + ", window " + std::string(window));
   }
 
-  // The router asks the policy first; nothing behind it runs for a refusal.
+  // Admission asks the policy; nothing behind it runs for a refusal.
   bool reached = false;
   const shell::BuiltinRunner builtins = [&](const shell::Invocation&) {
     reached = true;
@@ -112,8 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shell::CommandContext context{state, nullptr, lanes};
   // Every path of the router answers at once when no command body runs.
   shell::Outcome outcome = base::Unexpected(std::string("no answer"));
-  shell::route_request(request, policy(), builtins, {}, context,
-                       shell::Responder([&](shell::Outcome o) { outcome = std::move(o); }));
+  shell::Responder responder([&](shell::Outcome o) { outcome = std::move(o); });
+  auto passed = shell::admit(request, policy());
+  if (passed) {
+    shell::route_request(std::move(*passed), builtins, {}, context, std::move(responder));
+  } else {
+    responder.respond(base::Unexpected(std::move(passed).error()));
+  }
   if (admitted != reached) fail("router disagrees with the policy", command);
   if (!admitted && (outcome || outcome.error() != "Command " + command + " not allowed by ACL")) {
     fail("refusal text", outcome ? outcome->dump() : outcome.error());

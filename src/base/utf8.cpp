@@ -7,8 +7,8 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the well-formed sequence at `at`, or 0; `prefix` is then set to
-// the number of bytes that began a sequence before it broke (at least 1).
+}  // namespace
+
 std::size_t well_formed_length(std::string_view bytes, std::size_t at, std::size_t& prefix) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(at);
@@ -42,8 +42,6 @@ std::size_t well_formed_length(std::string_view bytes, std::size_t at, std::size
   }
   return length;
 }
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t at = 0;

@@ -2,8 +2,10 @@
 
 #include <gio/gio.h>
 
-#include <memory>
 #include <string>
+
+#include "shell/core/scheme_address.h"
+#include "shell/support/scheme_response.h"
 
 namespace shell {
 namespace {
@@ -16,24 +18,11 @@ std::string mime_type_for(std::string_view path, const std::string& bytes) {
   return mime ? mime : "application/octet-stream";
 }
 
-void finish_with_status(WebKitURISchemeRequest* request, int status, std::string bytes,
-                        const std::string& mime) {
-  auto* owned = new std::string(std::move(bytes));
-  g_autoptr(GBytes) data = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(data);
-  g_autoptr(WebKitURISchemeResponse) response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
-  webkit_uri_scheme_request_finish_with_response(request, response);
-}
-
 // Only <scheme>://localhost/... is ours; any other host has no content.
 bool is_local_host(WebKitURISchemeRequest* request) {
   g_autoptr(GUri) uri =
       g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
-  return uri && g_uri_get_host(uri) && kLocalContentHost == g_uri_get_host(uri);
+  return uri && g_uri_get_host(uri) && kSchemeHost == g_uri_get_host(uri);
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer user_data) {
@@ -43,34 +32,30 @@ void serve(WebKitURISchemeRequest* request, gpointer user_data) {
   std::optional<std::string> bytes;
   if (is_local_host(request)) bytes = lookup(path);
   if (!bytes) {
-    finish_with_status(request, 404, {}, "text/plain");
+    finish_scheme_request(request, std::string(),
+                          SchemeAnswer{.status = 404, .content_type = "text/plain"});
     return;
   }
-  std::string mime = mime_type_for(path, *bytes);
-  finish_with_status(request, 200, std::move(*bytes), mime);
+  const std::string mime = mime_type_for(path, *bytes);
+  finish_scheme_request(request, std::move(*bytes),
+                        SchemeAnswer{.status = 200, .content_type = mime.c_str()});
 }
 
 }  // namespace
 
 std::string local_content_url(std::string_view path) {
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  std::string url(kLocalContentScheme);
-  url += "://";
-  url += kLocalContentHost;
+  std::string url = scheme_root(kLocalContentScheme);
   url += '/';
   url += path;
   return url;
 }
 
 void register_local_content_scheme(WebKitWebContext* context, ContentLookup lookup) {
-  const std::string scheme(kLocalContentScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve,
-                                         new ContentLookup(std::move(lookup)),
-                                         [](gpointer p) { delete static_cast<ContentLookup*>(p); });
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
+  register_scheme(context, kLocalContentScheme,
+                  SchemeTraits{.secure = true, .cors_enabled = true, .local = true}, serve,
+                  new ContentLookup(std::move(lookup)),
+                  [](gpointer p) { delete static_cast<ContentLookup*>(p); });
 }
 
 }  // namespace shell

@@ -13,7 +13,6 @@
 namespace shell {
 
 inline constexpr std::string_view kLocalContentScheme = "shell";
-inline constexpr std::string_view kLocalContentHost = "localhost";
 
 using ContentLookup = std::function<std::optional<std::string>(std::string_view path_key)>;
 

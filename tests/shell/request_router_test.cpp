@@ -41,11 +41,18 @@ class RequestRouterTest : public ::testing::Test {
     CommandContext context{.state = state_, .app = nullptr, .lanes = lanes_};
     std::optional<Outcome> answer;
     int answers = 0;
-    route_request(request, policy_, builtins, commands, context, Responder([&](Outcome outcome) {
-                    answer = std::move(outcome);
-                    ++answers;
-                  }));
-    EXPECT_EQ(answers, 1) << request.command;
+    Responder responder([&](Outcome outcome) {
+      answer = std::move(outcome);
+      ++answers;
+    });
+    const std::string name = request.command;
+    auto admitted = admit(std::move(request), policy_);
+    if (admitted) {
+      route_request(std::move(*admitted), builtins, commands, context, std::move(responder));
+    } else {
+      responder.respond(base::Unexpected(std::move(admitted).error()));
+    }
+    EXPECT_EQ(answers, 1) << name;
     return answer.value_or(base::Unexpected(std::string("no answer")));
   }
 
@@ -135,7 +142,10 @@ TEST(RequestRouterAnswers, ExactlyOneAnswerOnEveryPath) {
                        .window_label = "main",
                        .webview_label = "main",
                        .origin = {.local = true, .url = "shell://localhost"}};
-    route_request(request, policy, builtins, commands, context, Responder([&](Outcome outcome) {
+    auto admitted = admit(std::move(request), policy);
+    ASSERT_TRUE(admitted) << c.command;
+    route_request(std::move(*admitted), builtins, commands, context,
+                  Responder([&](Outcome outcome) {
                     std::lock_guard guard(mutex);
                     answers.push_back(std::move(outcome));
                   }));

@@ -11,7 +11,7 @@
 
 namespace shell {
 
-// Event names as pages and native code use them ("orvik://update-progress"):
+// Event names as pages and native code use them ("app://status-changed"):
 // letters, digits, '-', '/', ':' and '_', not empty. They travel into script
 // text, so nothing else is accepted.
 bool is_valid_event_name(std::string_view name);

@@ -1,11 +1,12 @@
 #include "shell/core/ipc_request_target.h"
 
+#include "shell/core/scheme_address.h"
 #include "url/percent_encode.h"
 
 namespace shell {
 
 std::optional<RequestTarget> parse_request_target(std::string_view uri) {
-  const std::string prefix = std::string(kIpcScheme) + "://localhost";
+  static const std::string prefix = scheme_root(kIpcScheme);
   if (!uri.starts_with(prefix)) return std::nullopt;
   const std::string_view rest = uri.substr(prefix.size());
   constexpr std::string_view kJson = "/json?";

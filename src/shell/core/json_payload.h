@@ -1,11 +1,12 @@
 #pragma once
 // Parsing a request's JSON payload. Same result as Json::parse(text, nullptr,
 // false), a discarded value for text that is not JSON, but an object of plain
-// ASCII string members, the shape of every update chunk ({"data":"<base64>"}),
-// is read in one pass without the general parser, whose per-character cost
-// made a 1 MiB chunk take longer to parse than to decode and write. The text
-// is taken by value: an object of one member keeps the text's own buffer as
-// the member's string, so a chunk is not copied.
+// ASCII string members, the shape in which a page sends a large string
+// argument ({"data":"<megabytes of text>"}), is read in one pass without the
+// general parser, whose per-character cost would make such a request take
+// longer to parse than to use. The text is taken by value: an object of one
+// member keeps the text's own buffer as the member's string, so a large
+// argument is not copied.
 
 #include <cstddef>
 #include <string>

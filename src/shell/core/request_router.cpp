@@ -4,22 +4,19 @@
 
 namespace shell {
 
-std::optional<std::string> policy_refusal(const Invocation& request, const AccessPolicy& policy) {
-  if (policy.resolve(request.command, request.window_label, request.webview_label,
-                     request.origin) != nullptr) {
-    return std::nullopt;
-  }
-  return "Command " + request.command + " not allowed by ACL";
-}
-
-void route_request(Invocation& request, const AccessPolicy& policy, const BuiltinRunner& builtins,
-                   const CommandHandler& commands, CommandContext& context, Responder responder) {
+base::Expected<AdmittedRequest, std::string> admit(Invocation request, const AccessPolicy& policy) {
   // The policy decides before anything else sees the request, so that a
   // refused request cannot learn whether a name exists, nor change any state.
-  if (auto refusal = policy_refusal(request, policy)) {
-    responder.respond(base::Unexpected(std::move(*refusal)));
-    return;
+  if (policy.resolve(request.command, request.window_label, request.webview_label,
+                     request.origin) == nullptr) {
+    return base::Unexpected("Command " + request.command + " not allowed by ACL");
   }
+  return AdmittedRequest(std::move(request));
+}
+
+void route_request(AdmittedRequest admitted, const BuiltinRunner& builtins,
+                   const CommandHandler& commands, CommandContext& context, Responder responder) {
+  Invocation& request = admitted.request_;
   const std::string command = request.command;  // a body may move the request's parts away
   answer_guarded(responder, [&]() -> Outcome {
     if (builtins) {

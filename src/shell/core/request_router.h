@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/expected.h"
 #include "shell/core/access_policy.h"
 #include "shell/core/invocation.h"
 
@@ -15,14 +16,37 @@ namespace shell {
 // Runs the built-in operation of that name; nothing when no built-in has it.
 using BuiltinRunner = std::function<std::optional<Outcome>(const Invocation&)>;
 
-// The access policy's verdict on a request: nothing when a grant admits it,
-// else the refusal the page receives.
-std::optional<std::string> policy_refusal(const Invocation& request, const AccessPolicy& policy);
+// A request that the access policy has admitted. Only admit() makes one, so
+// the router sees no request that did not pass the policy, and the policy is
+// asked once a request.
+class AdmittedRequest {
+ public:
+  const Invocation& request() const { return request_; }
+
+  // The payload is read only once the request is admitted: a refused page
+  // gets the same answer whatever it sends. Who sent it and what it asks
+  // for stay as the policy judged them.
+  void set_payload(Payload payload) { request_.payload = std::move(payload); }
+
+ private:
+  friend base::Expected<AdmittedRequest, std::string> admit(Invocation request,
+                                                            const AccessPolicy& policy);
+  friend void route_request(AdmittedRequest admitted, const BuiltinRunner& builtins,
+                            const CommandHandler& commands, CommandContext& context,
+                            Responder responder);
+  explicit AdmittedRequest(Invocation request) : request_(std::move(request)) {}
+
+  Invocation request_;
+};
+
+// The access policy's verdict: the admitted request when a grant admits it,
+// else the refusal the page receives ("Command <name> not allowed by ACL").
+base::Expected<AdmittedRequest, std::string> admit(Invocation request, const AccessPolicy& policy);
 
 // Answers through `responder` exactly once: here, or later from a command
 // body that took it. An exception from a built-in or a command becomes a
 // rejection the page can read.
-void route_request(Invocation& request, const AccessPolicy& policy, const BuiltinRunner& builtins,
+void route_request(AdmittedRequest admitted, const BuiltinRunner& builtins,
                    const CommandHandler& commands, CommandContext& context, Responder responder);
 
 }  // namespace shell

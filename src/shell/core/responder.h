@@ -4,6 +4,7 @@
 // and a responder that goes away unanswered still answers, so no page promise
 // is ever left pending.
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,19 @@ class Responder {
 std::string internal_error_text(std::string_view what);
 
 // Runs `body` and answers its outcome; an exception becomes a rejection.
-void answer_guarded(Responder& responder, const std::function<Outcome()>& body);
+// A template, so that the hot path takes no allocation for the call.
+template <typename Body>
+void answer_guarded(Responder& responder, Body&& body) {
+  // Exceptions are not this code base's way of reporting errors, but a
+  // library may still throw; the page then learns that its request failed
+  // instead of seeing a broken connection.
+  try {
+    responder.respond(body());
+  } catch (const std::exception& error) {
+    responder.respond(base::Unexpected(internal_error_text(error.what())));
+  } catch (...) {
+    responder.respond(base::Unexpected(internal_error_text("unknown exception")));
+  }
+}
 
 }  // namespace shell

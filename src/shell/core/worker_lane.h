@@ -58,7 +58,7 @@ class WorkerLane {
   std::shared_ptr<State> state_;  // shared with the thread, which may outlive the lane
 };
 
-// The lanes of one application, by name ("speech", "update", ...).
+// The lanes of one application, one a subsystem, by name.
 class WorkerLanes {
  public:
   WorkerLanes() = default;

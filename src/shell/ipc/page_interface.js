@@ -16,7 +16,7 @@
   const call = Function.prototype.call.bind(Function.prototype.call);
   const PromiseCtor = Promise;
   const MapCtor = Map;
-  const endpoint = '@IPC_SCHEME@://localhost/';
+  const endpoint = '@IPC_ENDPOINT@';
 
   function isBytes(value) {
     return value instanceof ArrayBuffer || isView(value);

@@ -1,6 +1,6 @@
 #pragma once
-// The page interface script (page_interface.js, with the request scheme
-// written in when the build is configured), compiled into the program.
+// The page interface script (page_interface.js), compiled into the program,
+// with the request scheme's address written in once, on first use.
 
 #include <string_view>
 

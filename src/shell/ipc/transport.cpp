@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "shell/builtins/builtin_table.h"
@@ -12,9 +13,11 @@
 #include "shell/core/ipc_request_target.h"
 #include "shell/core/json_payload.h"
 #include "shell/core/request_router.h"
+#include "shell/core/script_json.h"
 #include "shell/ipc/page_interface_script.h"
 #include "shell/support/fatal_report.h"
 #include "shell/support/main_thread.h"
+#include "shell/support/scheme_response.h"
 
 namespace shell {
 namespace {
@@ -36,35 +39,43 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
   }
 }
 
+// The request's payload, read only once the policy has admitted it.
+base::Expected<Payload, std::string> read_payload(WebKitURISchemeRequest* request, bool raw_body) {
+  auto body = read_body(request);
+  if (!body) return base::Unexpected(std::string("request refused: unreadable body"));
+  if (raw_body) return Payload(RawBody{std::move(*body)});
+  Json parsed = body->empty() ? Json(nullptr) : parse_json_payload(std::move(*body));
+  if (parsed.is_discarded())
+    return base::Unexpected(std::string("request refused: payload is not JSON"));
+  return Payload(std::move(parsed));
+}
+
+std::string json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 // Every request path ends here, exactly once.
-void answer(WebKitURISchemeRequest* request, guint status, const Json& value,
+void answer(WebKitURISchemeRequest* request, guint status, std::string json,
             const char* allowed_origin) {
-  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  const gsize size = text.size();
-  g_autoptr(GBytes) bytes = g_bytes_new(text.data(), size);
-  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_autoptr(WebKitURISchemeResponse) response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, "application/json");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  if (allowed_origin != nullptr) {
-    // Only the frame that asked may read the answer.
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", allowed_origin);
-    soup_message_headers_append(headers, "Vary", "Origin");
-  }
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
+  // Only the frame that asked may read the answer; without an origin the
+  // page sees a failed fetch.
+  const HttpHeader headers[] = {{"Access-Control-Allow-Origin", allowed_origin},
+                                {"Vary", "Origin"},
+                                {"Cache-Control", "no-store"},
+                                {"X-Content-Type-Options", "nosniff"}};
+  const std::span<const HttpHeader> sent =
+      allowed_origin != nullptr ? std::span(headers) : std::span(headers).subspan(2);
+  finish_scheme_request(
+      request, std::move(json),
+      SchemeAnswer{.status = status, .content_type = "application/json", .headers = sent});
 }
 
 void answer_outcome(WebKitURISchemeRequest* request, const Outcome& outcome,
                     const char* allowed_origin) {
   if (outcome) {
-    answer(request, kStatusOk, *outcome, allowed_origin);
+    answer(request, kStatusOk, json_text(*outcome), allowed_origin);
   } else {
-    answer(request, kStatusRejected, Json(outcome.error()), allowed_origin);
+    answer(request, kStatusRejected, json_text(Json(outcome.error())), allowed_origin);
   }
 }
 
@@ -92,12 +103,24 @@ class PendingAnswer {
 Responder responder_for(WebKitURISchemeRequest* request, const char* allowed_origin) {
   auto pending = std::make_shared<PendingAnswer>(request, allowed_origin);
   return Responder([pending = std::move(pending)](Outcome outcome) mutable {
+    // An answer given on the main thread goes out in the same turn.
+    if (on_main_thread()) {
+      pending->finish(outcome);
+      return;
+    }
     // Moved into the task, so the last reference always goes on the main
     // thread, never on the worker that answered.
     run_on_main_thread(
         [pending = std::move(pending), outcome = std::move(outcome)] { pending->finish(outcome); });
   });
 }
+
+// Why a request is not run, and whether its page may read the reason.
+struct Refusal {
+  guint status;
+  std::string reason;
+  const char* allowed_origin;  // nullptr: nobody can say who asked
+};
 
 struct ViewLabels {
   std::string window;
@@ -142,7 +165,18 @@ struct Ipc::Impl {
   }
 
   void handle(WebKitURISchemeRequest* request);
+  // Who sent the request and what it asks for, as the access policy judged
+  // them; `raw_body` says how the payload is to be read.
+  base::Expected<AdmittedRequest, Refusal> admit_request(WebKitURISchemeRequest* request,
+                                                         const char* origin_header, bool& raw_body);
+  base::Expected<PageOrigin, std::string> caller_origin(const char* origin_header);
+  void dispatch(AdmittedRequest admitted, WebKitWebView* view, Responder responder);
   void broadcast(std::string_view event, std::string_view payload_json);
+
+  // The last Origin header and what it was classified as: a page sends its
+  // requests from one origin, which is then parsed once, not per request.
+  std::string last_origin_header;
+  std::optional<PageOrigin> last_origin;
 
   // The scheme handler holds the Impl weakly: a request that arrives after
   // the Ipc is gone is refused instead of touching freed memory.
@@ -157,71 +191,85 @@ struct Ipc::Impl {
         impl->handle(request);
         return;
       }
-      answer(request, kStatusForbidden, Json("request refused: shell is shutting down"), nullptr);
+      answer(request, kStatusForbidden, json_text(Json("request refused: shell is shutting down")),
+             nullptr);
     } catch (...) {
-      answer(request, kStatusForbidden, Json("request refused: internal error"), nullptr);
+      answer(request, kStatusForbidden, json_text(Json("request refused: internal error")),
+             nullptr);
     }
   }
 };
 
 void Ipc::Impl::handle(WebKitURISchemeRequest* request) {
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const char* origin_header =
       headers == nullptr ? nullptr : soup_message_headers_get_one(headers, "Origin");
+  bool raw_body = false;
+  auto admitted = admit_request(request, origin_header, raw_body);
+  if (!admitted) {
+    const Refusal& refusal = admitted.error();
+    answer(request, refusal.status, json_text(Json(refusal.reason)), refusal.allowed_origin);
+    return;
+  }
+  auto payload = read_payload(request, raw_body);
+  if (!payload) {
+    answer(request, kStatusRejected, json_text(Json(std::move(payload).error())), origin_header);
+    return;
+  }
+  admitted->set_payload(std::move(*payload));
+  dispatch(std::move(*admitted), webkit_uri_scheme_request_get_web_view(request),
+           responder_for(request, origin_header));
+}
 
+base::Expected<AdmittedRequest, Refusal> Ipc::Impl::admit_request(WebKitURISchemeRequest* request,
+                                                                  const char* origin_header,
+                                                                  bool& raw_body) {
   // The access policy judges the calling frame by the Origin header, which
   // the engine sets from that frame's own security origin and page script
   // cannot set; without it nobody can say who is asking, so nothing runs.
-  auto origin = classify_request_origin(
-      origin_header == nullptr ? std::nullopt : std::optional<std::string_view>(origin_header),
-      config.local_scheme);
-  if (!origin) {
-    answer(request, kStatusForbidden, Json(origin.error()), nullptr);
-    return;
-  }
+  auto origin = caller_origin(origin_header);
+  if (!origin)
+    return base::Unexpected(Refusal{kStatusForbidden, std::move(origin).error(), nullptr});
+  const auto refused = [&](const char* reason) {
+    return base::Unexpected(Refusal{kStatusRejected, reason, origin_header});
+  };
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method == nullptr || std::string_view(method) != "POST") {
-    answer(request, kStatusRejected, Json("request refused: not a POST"), origin_header);
-    return;
+    return refused("request refused: not a POST");
   }
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   auto labels = views.find(view);
-  if (view == nullptr || labels == views.end()) {
-    answer(request, kStatusRejected, Json("request refused: unknown web view"), origin_header);
-    return;
-  }
+  if (view == nullptr || labels == views.end()) return refused("request refused: unknown web view");
   auto target = parse_request_target(webkit_uri_scheme_request_get_uri(request));
-  if (!target) {
-    answer(request, kStatusRejected, Json("request refused: unknown address"), origin_header);
-    return;
+  if (!target) return refused("request refused: unknown address");
+  raw_body = target->raw_body;
+  auto admitted = admit(Invocation{.command = std::move(target->command),
+                                   .payload = Json(nullptr),
+                                   .window_label = labels->second.window,
+                                   .webview_label = labels->second.webview,
+                                   .origin = std::move(*origin)},
+                        *config.policy);
+  if (!admitted) {
+    return base::Unexpected(Refusal{kStatusRejected, std::move(admitted).error(), origin_header});
   }
-  Invocation invocation{.command = std::move(target->command),
-                        .payload = Json(nullptr),
-                        .window_label = labels->second.window,
-                        .webview_label = labels->second.webview,
-                        .origin = std::move(*origin)};
-  // The policy comes before the payload is even read: a refused page gets
-  // the same answer whatever it sends.
-  if (auto refusal = policy_refusal(invocation, *config.policy)) {
-    answer(request, kStatusRejected, Json(std::move(*refusal)), origin_header);
-    return;
-  }
-  auto body = read_body(request);
-  if (!body) {
-    answer(request, kStatusRejected, Json("request refused: unreadable body"), origin_header);
-    return;
-  }
-  if (target->raw_body) {
-    invocation.payload = RawBody{std::move(*body)};
-  } else {
-    Json parsed = body->empty() ? Json(nullptr) : parse_json_payload(std::move(*body));
-    if (parsed.is_discarded()) {
-      answer(request, kStatusRejected, Json("request refused: payload is not JSON"), origin_header);
-      return;
-    }
-    invocation.payload = std::move(parsed);
-  }
+  return std::move(*admitted);
+}
 
+base::Expected<PageOrigin, std::string> Ipc::Impl::caller_origin(const char* origin_header) {
+  if (origin_header != nullptr && last_origin && last_origin_header == origin_header) {
+    return *last_origin;
+  }
+  auto origin = classify_request_origin(
+      origin_header == nullptr ? std::nullopt : std::optional<std::string_view>(origin_header),
+      config.local_scheme);
+  if (origin && origin_header != nullptr) {
+    last_origin_header = origin_header;
+    last_origin = *origin;
+  }
+  return origin;
+}
+
+void Ipc::Impl::dispatch(AdmittedRequest admitted, WebKitWebView* view, Responder responder) {
   BuiltinContext builtin_context{
       .view = view,
       .environment = config.builtins,
@@ -233,8 +281,8 @@ void Ipc::Impl::handle(WebKitURISchemeRequest* request) {
     return run_builtin(r, builtin_context);
   };
   CommandContext command_context{.state = *config.state, .app = config.app, .lanes = lanes};
-  route_request(invocation, *config.policy, builtins, config.handler, command_context,
-                responder_for(request, origin_header));
+  route_request(std::move(admitted), builtins, config.handler, command_context,
+                std::move(responder));
 }
 
 void Ipc::Impl::broadcast(std::string_view event, std::string_view payload_json) {
@@ -256,13 +304,9 @@ Ipc::Ipc(IpcConfig config) : impl_(std::make_shared<Impl>(std::move(config))) {}
 Ipc::~Ipc() = default;
 
 void Ipc::register_schemes(WebKitWebContext* context) {
-  const std::string scheme(kIpcScheme);
-  webkit_web_context_register_uri_scheme(
-      context, scheme.c_str(), Impl::on_scheme_request, new Impl::SchemeHandlerData{impl_},
-      [](gpointer data) { delete static_cast<Impl::SchemeHandlerData*>(data); });
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  register_scheme(context, kIpcScheme, SchemeTraits{.secure = true, .cors_enabled = true},
+                  Impl::on_scheme_request, new Impl::SchemeHandlerData{impl_},
+                  [](gpointer data) { delete static_cast<Impl::SchemeHandlerData*>(data); });
 }
 
 std::string Ipc::page_interface_script() const { return std::string(page_interface_source()); }
@@ -278,12 +322,11 @@ void Ipc::attach(WebKitWebView* view, std::string window_label, std::string webv
 
 bool Ipc::emit(std::string_view event, std::string_view json_payload) {
   if (!is_valid_event_name(event)) return false;
-  // Re-serialised in its own member order (ordered_json keeps it), as ASCII
-  // with invalid UTF-8 replaced, so the text is safe inside a script.
-  auto payload = nlohmann::ordered_json::parse(json_payload, nullptr, false);
-  if (payload.is_discarded()) return false;
-  impl_->broadcast(event,
-                   payload.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace));
+  // Checked and written as script-safe text in one pass, members in the
+  // emitter's order.
+  auto payload = script_json(json_payload);
+  if (!payload) return false;
+  impl_->broadcast(event, *payload);
   return true;
 }
 
