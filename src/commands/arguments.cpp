@@ -86,6 +86,13 @@ Decoded<std::string> ArgumentReader::required_string(std::string_view key) const
   return std::string(*text);
 }
 
+Decoded<std::string> take_required_string(shell::Invocation& request, std::string_view key) {
+  auto checked = ArgumentReader(request).required_string_view(key);
+  if (!checked) return base::Unexpected(std::move(checked).error());
+  // Checked above: the payload is an object whose `key` holds a string.
+  return std::move(std::get<shell::Json>(request.payload).find(key)->get_ref<std::string&>());
+}
+
 Decoded<std::optional<std::string>> ArgumentReader::optional_string(std::string_view key) const {
   auto found = lookup(key);
   if (!found) return base::Unexpected(std::move(found).error());

@@ -39,6 +39,11 @@ class ArgumentReader {
   const shell::Invocation& request_;
 };
 
+// The string under `key` with the same rejections as required_string, moved
+// out of the request's payload, which is not read again after: a large
+// argument is then used in its own buffer, never copied.
+Decoded<std::string> take_required_string(shell::Invocation& request, std::string_view key);
+
 // How a JSON value is named in a wrong-type reason: "integer `5`", "map", ...
 std::string describe_json_value(const shell::Json& value);
 

@@ -43,9 +43,7 @@ base::Expected<update::UpdateSlot*, std::string> update_slot(const BodyServices&
   return services.slot.get();
 }
 
-Outcome tts_available(const Invocation&, const BodyServices&) {
-  return Json(speech::tts_available());
-}
+Outcome tts_available(Invocation&, const BodyServices&) { return Json(speech::tts_available()); }
 
 // Once probed, the answer is a stored flag: no need to leave the main thread.
 std::optional<Outcome> tts_available_at_once(const Invocation&) {
@@ -53,7 +51,7 @@ std::optional<Outcome> tts_available_at_once(const Invocation&) {
   return std::nullopt;
 }
 
-Outcome tts_speak(const Invocation& request, const BodyServices&) {
+Outcome tts_speak(Invocation& request, const BodyServices&) {
   const ArgumentReader args(request);
   // In table order: the first argument that fails is the one reported.
   auto text = args.required_string("text");
@@ -67,12 +65,12 @@ Outcome tts_speak(const Invocation& request, const BodyServices&) {
   return Json(nullptr);
 }
 
-Outcome tts_stop(const Invocation&, const BodyServices&) {
+Outcome tts_stop(Invocation&, const BodyServices&) {
   speech::tts_stop();
   return Json(nullptr);
 }
 
-Outcome orvik_update_begin(const Invocation& request, const BodyServices& services) {
+Outcome orvik_update_begin(Invocation& request, const BodyServices& services) {
   const ArgumentReader args(request);
   auto filename = args.required_string("filename");
   if (!filename) return rejected(filename);
@@ -83,17 +81,17 @@ Outcome orvik_update_begin(const Invocation& request, const BodyServices& servic
   return to_outcome(update::begin(**slot, *filename, *total));
 }
 
-Outcome orvik_update_chunk(const Invocation& request, const BodyServices& services) {
-  const ArgumentReader args(request);
-  auto data = args.required_string_view("data");
+Outcome orvik_update_chunk(Invocation& request, const BodyServices& services) {
+  // Taken out of the request: the chunk is decoded in its own buffer.
+  auto data = take_required_string(request, "data");
   if (!data) return rejected(data);
   auto slot = update_slot(services);
   if (!slot) return rejected(slot);
   if (!services.app) return base::Unexpected(std::string("no application"));
-  return to_outcome(update::chunk(**slot, *data, *services.app));
+  return to_outcome(update::chunk(**slot, std::move(*data), *services.app));
 }
 
-Outcome orvik_update_install(const Invocation& request, const BodyServices& services) {
+Outcome orvik_update_install(Invocation& request, const BodyServices& services) {
   update::InstallerCheck check;
   check.trust = services.trust.get();
   // Without a release key `signature` is ignored like any other key.
@@ -119,7 +117,7 @@ constexpr std::string_view kUpdateLane = "update";
 struct CommandRow {
   std::string_view name;
   std::string_view lane;
-  Outcome (*body)(const Invocation&, const BodyServices&);
+  Outcome (*body)(Invocation&, const BodyServices&);
   // Answers on the main thread when that needs no waiting; nothing sends the
   // request on to the lane.
   std::optional<Outcome> (*at_once)(const Invocation&) = nullptr;

@@ -35,7 +35,13 @@ constexpr std::size_t decoded_capacity(std::size_t text_length) { return text_le
 // Decodes `text` into `out`, which holds at least decoded_capacity(text.size())
 // bytes, and answers the number of bytes written; nothing when `text` holds a
 // byte outside the alphabet and the skipped white space before its first "=".
+// `out` may be the text's own first byte: every byte is written behind the
+// text read so far.
 std::optional<std::size_t> decode_base64_into(std::string_view text, std::uint8_t* out);
+
+// Decodes `text` into its own first bytes, so that a chunk takes no second
+// buffer, and answers the decoded size; what lies beyond it is left over.
+std::optional<std::size_t> decode_base64_in_place(std::string& text);
 
 // The same into a buffer of its own. The error is "bad base64".
 base::Expected<DecodedChunk, std::string> decode_base64_chunk(std::string_view text);

@@ -91,10 +91,11 @@ base::Expected<std::string, std::string> refuse_begin(std::string installer, std
 // A file system may report a failed write only when the file is closed
 // (network and user-space file systems, quotas), so that counts as well.
 base::Expected<base::Ok, std::string> append_to_installer(int directory, const std::string& name,
-                                                          const DecodedChunk& bytes) {
+                                                          const std::uint8_t* bytes,
+                                                          std::size_t size) {
   base::UniqueFd file(::openat(directory, name.c_str(), kInstallerOpenFlags | O_APPEND));
   if (!file) return base::Unexpected(base::system_error_text(errno));
-  base::Expected<base::Ok, std::string> written = write_all(file.get(), bytes.data(), bytes.size());
+  base::Expected<base::Ok, std::string> written = write_all(file.get(), bytes, size);
   if (!written) return written;
   // Linux releases the descriptor even when close() fails, EINTR included.
   if (::close(file.release()) != 0 && errno != EINTR) {
@@ -144,10 +145,12 @@ base::Expected<std::string, std::string> begin(UpdateSlot& slot, const std::stri
   return base::repair_utf8(path);
 }
 
-base::Expected<std::uint64_t, std::string> chunk(UpdateSlot& slot, std::string_view data,
+base::Expected<std::uint64_t, std::string> chunk(UpdateSlot& slot, std::string data,
                                                  shell::AppHandle& app) {
-  base::Expected<DecodedChunk, std::string> bytes = decode_base64_chunk(data);
-  if (!bytes) return base::Unexpected(std::move(bytes).error());
+  // Decoded into the text's own buffer, which is then written as it is.
+  const std::optional<std::size_t> size = decode_base64_in_place(data);
+  if (!size) return base::Unexpected(std::string(kBadBase64));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
 
   std::uint64_t received = 0;
   std::uint64_t total = 0;
@@ -157,9 +160,9 @@ base::Expected<std::uint64_t, std::string> chunk(UpdateSlot& slot, std::string_v
       return base::Unexpected(std::string(kNoDownloadInProgress));
     }
     base::Expected<base::Ok, std::string> appended =
-        append_to_installer(slot.directory->get(), slot.name, *bytes);
+        append_to_installer(slot.directory->get(), slot.name, bytes, *size);
     if (!appended) return base::Unexpected(std::move(appended).error());
-    slot.received += bytes->size();
+    slot.received += *size;
     received = slot.received;
     total = slot.total;
   }

@@ -18,7 +18,7 @@ base::Expected<std::string, std::string> begin(UpdateSlot& slot, const std::stri
 
 // orvik_update_chunk: appends the decoded bytes, emits the progress event and
 // answers the bytes received so far.
-base::Expected<std::uint64_t, std::string> chunk(UpdateSlot& slot, std::string_view data,
+base::Expected<std::uint64_t, std::string> chunk(UpdateSlot& slot, std::string data,
                                                  shell::AppHandle& app);
 
 }  // namespace orvik::update

@@ -86,6 +86,33 @@ TEST(Base64ChunkTest, BadByteAnywhereBeforeTheEndMarkerIsRefused) {
   }
 }
 
+// A chunk is decoded into its own text, by blocks where the text allows:
+// every length, and every break in and around a block, must come out as
+// into a buffer of its own.
+TEST(Base64ChunkTest, DecodesInPlaceAsIntoABufferOfItsOwn) {
+  std::mt19937 random(11);
+  for (const std::size_t size : {0, 1, 2, 3, 23, 24, 25, 47, 48, 49, 100, 1 << 20}) {
+    const std::string bytes = random_bytes(size, random);
+    std::string text = testing::encode_base64(bytes);
+    const std::optional<std::size_t> decoded = decode_base64_in_place(text);
+    ASSERT_TRUE(decoded.has_value()) << size;
+    EXPECT_EQ(text.substr(0, *decoded), bytes) << size;
+  }
+  const std::string text = testing::encode_base64(random_bytes(120, random));
+  for (std::size_t at = 0; at <= text.size(); ++at) {
+    for (const char* inserted : {" ", "\n", "-", "=", "\xFF"}) {
+      std::string broken = text;
+      broken.insert(at, inserted);
+      const std::optional<std::string> expected = decode(broken);
+      const std::optional<std::size_t> decoded = decode_base64_in_place(broken);
+      ASSERT_EQ(decoded.has_value(), expected.has_value()) << at << " " << inserted;
+      if (decoded) {
+        EXPECT_EQ(broken.substr(0, *decoded), *expected) << at << " " << inserted;
+      }
+    }
+  }
+}
+
 TEST(Base64ChunkTest, DecodedSizeNeverExceedsCapacity) {
   for (std::size_t length = 0; length < 64; ++length) {
     const std::string text(length, '/');
