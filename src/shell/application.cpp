@@ -98,11 +98,8 @@ base::Expected<std::unique_ptr<Application>, Application::BuildError> Applicatio
   apply_text_direction();
 
   std::unique_ptr<Application> app(new Application(settings, std::move(program_name)));
+  // Registered only once the setup has started the engine (run()).
   app->gtk_app_.reset(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS));
-  g_autoptr(GError) error = nullptr;
-  if (!g_application_register(G_APPLICATION(app->gtk_app_.get()), nullptr, &error)) {
-    return base::Unexpected(BuildError{false, error->message});
-  }
 
   Application* self = app.get();
   app->loop_ = std::make_shared<RunLoop>([self] { self->quit(); }, [self] { self->cleanup(); });
@@ -191,8 +188,8 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
       },
       options.page);
 
-  WebViewWindow window = create_web_view_window(gtk_app_.get(), *context, options, scripts,
-                                                settings_.identity.identifier);
+  WebViewWindow window =
+      create_web_view_window(*context, options, scripts, settings_.identity.identifier);
   if (settings_.developer_tools) open_developer_tools_to(window.view);
   ipc_->attach(window.view, options.label, options.label);
   DesktopHandover& handover = hand_over_to_desktop(window.view);
@@ -242,6 +239,13 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
                                       std::move(load_failures), new_windows_to_desktop(handover),
                                       links.decider(), save_attachments});
   webkit_web_view_load_uri(window.view, url.c_str());
+  if (g_application_get_is_registered(G_APPLICATION(gtk_app_.get()))) {
+    gtk_application_add_window(gtk_app_.get(), window.window);
+  } else {
+    // The setup's windows: added once the application is registered, before
+    // the loop's first turn.
+    unadded_windows_.push_back(window.window);
+  }
   return base::Ok{};
 }
 
@@ -266,16 +270,23 @@ base::Expected<base::Ok, FatalError> Application::setup_answer(
 }
 
 int Application::run(SetupHook setup) {
-  setup_ = std::move(setup);
-  // Emitted by g_application_run before the loop handles any event; the
-  // settings declare no windows of their own, so setup comes first.
-  g_signal_connect(gtk_app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
-                     auto* self = static_cast<Application*>(data);
-                     if (!self->setup_) return;
-                     auto result = std::exchange(self->setup_, nullptr)(*self);
-                     if (!result) report_fatal(result.error());
-                   }),
-                   this);
+  // Before the loop handles any event; the settings declare no windows of
+  // their own, so setup comes first. Its windows start the engine's
+  // processes, which come up while the application registers: registering
+  // asks for the session bus, which costs a child process where none is
+  // named, and nothing the engine starts with depends on it. Until the loop
+  // runs, a window that is not yet the application's is not told apart.
+  if (auto result = setup(*this); !result) report_fatal(result.error());
+  g_autoptr(GError) error = nullptr;
+  if (!g_application_register(G_APPLICATION(gtk_app_.get()), nullptr, &error)) {
+    // Without an id it registers as one instance among others, which cannot
+    // be refused; a failure here is a fault of the toolkit.
+    report_fatal("the application cannot register", error->message);
+  }
+  // Nothing ran between the setup and here that could have destroyed one.
+  for (GtkWindow* window : std::exchange(unadded_windows_, {})) {
+    gtk_application_add_window(gtk_app_.get(), window);
+  }
   // Announces the end, once no window is left or an exit was requested.
   g_signal_connect(gtk_app_.get(), "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) {
                      static_cast<Application*>(data)->loop_->cleanup_before_exit();

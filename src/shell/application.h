@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/expected.h"
 #include "shell/core/invocation.h"
@@ -46,7 +47,8 @@ class Application {
 
   // Initialises the toolkit with `program_name` as its only argument (no
   // command-line option reaches it) and creates the application object, with
-  // no application id, so every start is an independent instance. `settings`
+  // no application id, so every start is an independent instance; it is
+  // registered when it runs. `settings`
   // must outlive the application.
   static base::Expected<std::unique_ptr<Application>, BuildError> build(const Settings& settings,
                                                                         CommandHandler handler,
@@ -64,9 +66,9 @@ class Application {
   // page. The first window also creates the web view data directory.
   base::Expected<base::Ok, std::string> create_window(const WindowOptions& options);
 
-  // Runs the loop: `setup` on its first turn (a failing setup is fatal), then
-  // until the last window closes or an exit request arrives. Answers the exit
-  // status after the clean-up before exit has run.
+  // Runs `setup` (a failing setup is fatal), then the loop, until the last
+  // window closes or an exit request arrives. Answers the exit status after
+  // the clean-up before exit has run.
   int run(SetupHook setup);
 
  private:
@@ -87,7 +89,7 @@ class Application {
   std::unique_ptr<PermissionRequests> permissions_;      // made with the web context
   std::unique_ptr<DesktopNotifications> notifications_;  // made with the web context
   std::unique_ptr<Downloads> downloads_;                 // made with the web context
-  SetupHook setup_;
+  std::vector<GtkWindow*> unadded_windows_;              // made by the setup, before registering
 };
 
 }  // namespace shell

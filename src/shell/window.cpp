@@ -22,8 +22,7 @@ WebKitUserContentManager* user_content(const std::vector<InitScript>& scripts) {
 
 }  // namespace
 
-WebViewWindow create_web_view_window(GtkApplication* app, WebKitWebContext* context,
-                                     const WindowOptions& options,
+WebViewWindow create_web_view_window(WebKitWebContext* context, const WindowOptions& options,
                                      const std::vector<InitScript>& scripts,
                                      std::string_view app_id) {
   g_autoptr(WebKitUserContentManager) content = user_content(scripts);
@@ -54,7 +53,6 @@ WebViewWindow create_web_view_window(GtkApplication* app, WebKitWebContext* cont
   gtk_box_pack_start(GTK_BOX(column), bars, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), overlay, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), column);
-  gtk_application_add_window(app, window);
   use_desktop_app_id(window, app_id);
   gtk_widget_show_all(widget);
   return WebViewWindow{window, view, GTK_OVERLAY(overlay), GTK_BOX(bars)};

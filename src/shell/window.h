@@ -21,9 +21,9 @@ struct WebViewWindow {
 
 // Creates and shows the window with its web view on `context`, with `scripts`
 // injected at document start in the order given, known to the desktop by
-// `app_id` (the name of the application's desktop entry). Loads nothing yet.
-WebViewWindow create_web_view_window(GtkApplication* app, WebKitWebContext* context,
-                                     const WindowOptions& options,
+// `app_id` (the name of the application's desktop entry). Loads nothing yet;
+// the application adds it to itself.
+WebViewWindow create_web_view_window(WebKitWebContext* context, const WindowOptions& options,
                                      const std::vector<InitScript>& scripts,
                                      std::string_view app_id);
 
