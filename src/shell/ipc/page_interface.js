@@ -32,12 +32,9 @@
       } else {
         const text = toJson(args === undefined ? {} : args);
         address = endpoint + 'json?' + encode(String(command));
-        // text/plain keeps the request simple: no preflight.
-        init = {
-          method: 'POST',
-          body: text === undefined ? 'null' : text,
-          headers: { 'Content-Type': 'text/plain;charset=UTF-8' },
-        };
+        // A text body goes as text/plain;charset=UTF-8, which keeps the
+        // request simple (no preflight) without a header list to build.
+        init = { method: 'POST', body: text === undefined ? 'null' : text };
       }
       fetchRequest(address, init).then(function (response) {
         return call(responseText, response).then(function (body) {
