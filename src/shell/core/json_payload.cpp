@@ -2,6 +2,10 @@
 
 #include <optional>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace shell {
 namespace {
 
@@ -9,6 +13,34 @@ namespace {
 // the quote and the backslash. Anything else (escapes, control characters,
 // UTF-8 that would need validating) is left to the general parser.
 constexpr bool is_plain(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
+
+#if defined(__x86_64__)
+// 32 bytes at a time: how many of the bytes from `at` on are plain, up to
+// the first whole block that is not.
+__attribute__((target("avx2"))) std::size_t plain_blocks_avx2(const unsigned char* bytes,
+                                                              std::size_t size) {
+  const __m256i space = _mm256_set1_epi8(0x20);
+  const __m256i del = _mm256_set1_epi8(0x7F);
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  std::size_t at = 0;
+  while (size - at >= 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    // Signed, the bytes from 0x80 on are below the space as well.
+    const __m256i not_plain = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi8(space, block), _mm256_cmpeq_epi8(block, del)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(block, quote), _mm256_cmpeq_epi8(block, backslash)));
+    if (_mm256_movemask_epi8(not_plain) != 0) break;
+    at += 32;
+  }
+  return at;
+}
+
+bool has_avx2() {
+  static const bool available = __builtin_cpu_supports("avx2") != 0;
+  return available;
+}
+#endif
 
 // The string literal at text[at] (at the opening quote), if it is plain;
 // `at` moves past its closing quote.
@@ -21,6 +53,9 @@ std::optional<std::string_view> plain_string(std::string_view text, std::size_t&
   // walked byte by byte.
   constexpr std::size_t kBlock = 64;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+#if defined(__x86_64__)
+  if (has_avx2()) end += plain_blocks_avx2(bytes + end, text.size() - end);
+#endif
   while (text.size() - end >= kBlock) {
     unsigned not_plain = 0;
     for (std::size_t i = 0; i < kBlock; ++i) {
