@@ -32,10 +32,10 @@ E2E_FIGURES = [
 # The same figures against the floor with the engine's sandbox on, as the
 # shell runs it: the tighter goals hold there.
 SANDBOXED_GOALS = {
-    "startup_ms": (lambda r: r <= 1.05, "<= 1.05x"),
+    "startup_ms": (lambda r: r <= 1.00, "<= 1.00x"),
     "pss_kib": (lambda r: r <= 1.05, "<= 1.05x"),
-    "resident_kib": (lambda r: r <= 1.05, "<= 1.05x"),
-    "median_ms": (lambda r: r <= 1.05, "<= 1.05x"),
+    "resident_kib": (lambda r: r <= 1.00, "<= 1.00x"),
+    "median_ms": (lambda r: r <= 1.02, "<= 1.02x"),
     "mb_per_s": (lambda r: r >= 0.95, ">= 0.95x"),
 }
 
