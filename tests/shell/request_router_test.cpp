@@ -161,5 +161,50 @@ TEST(RequestRouterAnswers, ExactlyOneAnswerOnEveryPath) {
   }
 }
 
+// Remembered verdicts are the policy's own, first time and every time after,
+// also for names that hold the bytes a key is made of, and past the bound.
+TEST(Admission, GivesThePolicysVerdictEveryTime) {
+  Grant local;
+  local.context = Grant::Context::kLocal;
+  local.windows = {"main"};
+  AccessPolicy policy;
+  policy.allowed["open"] = {local};
+  policy.allowed[std::string("a\0b", 3)] = {local};
+  policy.allowed["4:main"] = {local};
+  Admission admission(policy);
+
+  const auto request = [](std::string command, std::string window, bool is_local) {
+    return Invocation{.command = std::move(command),
+                      .payload = Json(nullptr),
+                      .window_label = std::move(window),
+                      .webview_label = "main",
+                      .origin = {.local = is_local, .url = is_local ? "shell://localhost" : "x"}};
+  };
+  std::vector<Invocation> requests = {
+      request("open", "main", true),
+      request("open", "other", true),
+      request("open", "main", false),
+      request("closed", "main", true),
+      request(std::string("a\0b", 3), "main", true),
+      request("a", "main", true),
+      request("4:main", "main", true),
+      request("4", "main", true),
+  };
+  for (int i = 0; i < 1500; ++i)
+    requests.push_back(request("name" + std::to_string(i), "main", true));
+  for (int round = 0; round < 2; ++round) {
+    for (const Invocation& r : requests) {
+      auto expected = admit(r, policy);
+      auto remembered = admission.admit(r);
+      ASSERT_EQ(remembered.has_value(), expected.has_value()) << r.command << " " << round;
+      if (!expected) {
+        EXPECT_EQ(remembered.error(), expected.error());
+      } else {
+        EXPECT_EQ(remembered->request().command, r.command);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "base/expected.h"
 #include "shell/core/access_policy.h"
@@ -31,6 +32,7 @@ class AdmittedRequest {
  private:
   friend base::Expected<AdmittedRequest, std::string> admit(Invocation request,
                                                             const AccessPolicy& policy);
+  friend class Admission;
   friend void route_request(AdmittedRequest admitted, const BuiltinRunner& builtins,
                             const CommandHandler& commands, CommandContext& context,
                             Responder responder);
@@ -42,6 +44,24 @@ class AdmittedRequest {
 // The access policy's verdict: the admitted request when a grant admits it,
 // else the refusal the page receives ("Command <name> not allowed by ACL").
 base::Expected<AdmittedRequest, std::string> admit(Invocation request, const AccessPolicy& policy);
+
+// admit() for one application's requests, its verdicts remembered: the policy
+// is fixed once the application is built, so a caller that asks again for a
+// command gets the verdict it got before without the policy's pattern
+// matching, which parses the caller's origin each time.
+class Admission {
+ public:
+  explicit Admission(const AccessPolicy& policy) : policy_(policy) {}
+
+  base::Expected<AdmittedRequest, std::string> admit(Invocation request);
+
+ private:
+  // A page that asks for ever new names cannot grow it without bound.
+  static constexpr std::size_t kMaxVerdicts = 1024;
+
+  const AccessPolicy& policy_;
+  std::unordered_map<std::string, bool> verdicts_;  // by command, labels and origin
+};
 
 // Answers through `responder` exactly once: here, or later from a command
 // body that took it. An exception from a built-in or a command becomes a

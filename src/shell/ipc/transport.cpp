@@ -135,11 +135,20 @@ struct Ipc::Impl {
   std::map<WebKitWebView*, ViewLabels> views;
   EventHub events;
   WorkerLanes lanes;  // closed when the transport goes: queued jobs answer as dropped
+  Admission admission;
 
-  explicit Impl(IpcConfig c) : config(std::move(c)) {
-    // A shell without them could answer nothing: a fault of the program.
-    if (config.policy == nullptr || config.state == nullptr)
+  explicit Impl(IpcConfig c) : config(std::move(c)), admission(checked_policy(config)) {
+    // A shell without it could answer nothing: a fault of the program.
+    if (config.state == nullptr) {
       report_fatal("the command transport cannot be made", "Ipc needs a policy and a state");
+    }
+  }
+
+  static const AccessPolicy& checked_policy(const IpcConfig& config) {
+    if (config.policy == nullptr) {
+      report_fatal("the command transport cannot be made", "Ipc needs a policy and a state");
+    }
+    return *config.policy;
   }
 
   ~Impl() {
@@ -243,12 +252,11 @@ base::Expected<AdmittedRequest, Refusal> Ipc::Impl::admit_request(WebKitURISchem
   auto target = parse_request_target(webkit_uri_scheme_request_get_uri(request));
   if (!target) return refused("request refused: unknown address");
   raw_body = target->raw_body;
-  auto admitted = admit(Invocation{.command = std::move(target->command),
-                                   .payload = Json(nullptr),
-                                   .window_label = labels->second.window,
-                                   .webview_label = labels->second.webview,
-                                   .origin = std::move(*origin)},
-                        *config.policy);
+  auto admitted = admission.admit(Invocation{.command = std::move(target->command),
+                                             .payload = Json(nullptr),
+                                             .window_label = labels->second.window,
+                                             .webview_label = labels->second.webview,
+                                             .origin = std::move(*origin)});
   if (!admitted) {
     return base::Unexpected(Refusal{kStatusRejected, std::move(admitted).error(), origin_header});
   }
