@@ -62,6 +62,8 @@ bool trusts_address(const AccessPolicy& policy, const std::string& label,
   return classified && policy.trusts(label, label, *classified);
 }
 
+void on_activate(GApplication*, gpointer) {}
+
 }  // namespace
 
 Application::Application(const Settings& settings, std::string program_name)
@@ -287,6 +289,9 @@ int Application::run(SetupHook setup) {
   for (GtkWindow* window : std::exchange(unadded_windows_, {})) {
     gtk_application_add_window(gtk_app_.get(), window);
   }
+  // The setup has run already; the signal needs a handler all the same, or
+  // GIO warns that the application does nothing when activated.
+  g_signal_connect(gtk_app_.get(), "activate", G_CALLBACK(on_activate), nullptr);
   // Announces the end, once no window is left or an exit was requested.
   g_signal_connect(gtk_app_.get(), "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) {
                      static_cast<Application*>(data)->loop_->cleanup_before_exit();
