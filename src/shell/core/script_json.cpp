@@ -29,7 +29,8 @@ class ScriptJsonWriter {
     if (in_.starts_with("\xEF\xBB\xBF")) at_ = 3;
     if (!values()) return std::nullopt;
     skip_space();
-    if (at_ != in_.size()) return std::nullopt;
+    // The parser reads a NUL byte as the end of the text.
+    if (at_ != in_.size() && in_[at_] != '\0') return std::nullopt;
     return std::move(out_);
   }
 

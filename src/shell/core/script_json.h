@@ -15,7 +15,8 @@ namespace shell {
 // basic plane, so U+2028 and U+2029 never appear raw), and '<', '>', '&' and
 // DEL as \u escapes too. Nothing when `text` is not one JSON value of well-formed
 // UTF-8 by the rules of the shell's JSON parser (nlohmann::json): no comments,
-// no trailing commas, escapes that name whole characters, finite numbers.
+// no trailing commas, escapes that name whole characters, finite numbers; a
+// NUL byte after the value ends the text.
 std::optional<std::string> script_json(std::string_view text);
 
 }  // namespace shell
