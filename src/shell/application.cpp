@@ -326,7 +326,7 @@ base::Expected<base::Ok, FatalError> Application::setup_answer(
       FatalError{"Failed to setup app", "error encountered during setup hook: " + window.error()});
 }
 
-int Application::run(SetupHook setup) {
+int Application::run(const SetupHook& setup) {
   // Before the loop handles any event; the settings declare no windows of
   // their own, so setup comes first. Its windows start the engine's
   // processes, which come up while the application registers: registering

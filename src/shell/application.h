@@ -69,7 +69,7 @@ class Application {
   // Runs `setup` (a failing setup is fatal), then the loop, until the last
   // window closes or an exit request arrives. Answers the exit status after
   // the clean-up before exit has run.
-  int run(SetupHook setup);
+  int run(const SetupHook& setup);
 
  private:
   Application(const Settings& settings, std::string program_name);

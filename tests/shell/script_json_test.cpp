@@ -32,8 +32,8 @@ TEST(ScriptJson, TakesWhatTheParserTakesAndKeepsItsValue) {
       R"("\ud83d\ude00")",
       "\"\xC3\xA9 \xE2\x80\xA8 \xE2\x80\xA9 \xF0\x9F\x98\x80 \x7F\"",
       "\xEF\xBB\xBF[1]",
-      std::string("3\0 garbage", 11),
-      std::string("[1,\0]", 6),
+      std::string("3\0 garbage", 10),
+      std::string("[1,\0]", 5),
       R"([-0,0.5,-1.25e-3,1E+2,18446744073709551616,123456789012345678901234567890])",
       R"([1e-400])",
       // hostile text inside strings
