@@ -117,8 +117,8 @@ Application::Application(const Settings& settings, std::string program_name)
       program_name_(std::move(program_name)),
       data_dir_(web_data_directory(settings.identity.identifier)) {}
 
-base::Expected<std::unique_ptr<Application>, Application::BuildError> Application::build(
-    const Settings& settings, CommandHandler handler, std::string program_name) {
+base::Expected<base::Ok, Application::BuildError> Application::start_toolkit(
+    const Settings& settings, const std::string& program_name) {
   // Before anything reads the desktop's service addresses: the toolkit's
   // accessibility bridge does so while it initialises. Its report carries
   // the program's name, as the toolkit's own messages do.
@@ -144,6 +144,13 @@ base::Expected<std::unique_ptr<Application>, Application::BuildError> Applicatio
                                                  : std::string("no display is set")});
   }
   apply_text_direction();
+  return base::Ok{};
+}
+
+base::Expected<std::unique_ptr<Application>, Application::BuildError> Application::build(
+    const Settings& settings, CommandHandler handler, std::string program_name) {
+  auto started = start_toolkit(settings, program_name);
+  if (!started) return base::Unexpected(std::move(started).error());
 
   std::unique_ptr<Application> app(new Application(settings, std::move(program_name)));
   // Registered only once the setup has started the engine (run()).

@@ -73,6 +73,9 @@ class Application {
 
  private:
   Application(const Settings& settings, std::string program_name);
+  // The desktop's services checked, the texts bound, the toolkit initialised.
+  static base::Expected<base::Ok, BuildError> start_toolkit(const Settings& settings,
+                                                            const std::string& program_name);
   base::Expected<WebKitWebContext*, std::string> web_context();
   void quit();
   void cleanup();
