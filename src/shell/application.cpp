@@ -64,52 +64,6 @@ bool trusts_address(const AccessPolicy& policy, const std::string& label,
 
 void on_activate(GApplication*, gpointer) {}
 
-// Spelling is turned on a moment after the first page has committed, once
-// the page has let the shell be: loading the dictionaries holds the main
-// thread for some 150 ms. While the context was made, that delayed the
-// engine's start and so the first page; right at the commit, the page's
-// first script; at the page's load, what the page does first (a panel that
-// starts streaming at once). Nothing has a text field to check before the
-// page, and a page that keeps the shell busy still gets spelling after a few
-// seconds.
-constexpr guint kSpellingPollMs = 100;
-constexpr gint64 kSpellingQuietUs = 250'000;
-constexpr gint64 kSpellingLongestWaitUs = 5'000'000;
-
-struct SpellingStart {
-  GObjectPtr<WebKitWebContext> context;
-  std::vector<std::string> languages;
-  const Ipc* ipc;  // outlives the wait: the application ends it first
-  guint* source;   // the application's record of the wait, cleared as it ends
-  gulong handler = 0;
-  gint64 committed_at = 0;
-};
-
-gboolean on_spelling_wait(gpointer data) {
-  auto* start = static_cast<SpellingStart*>(data);
-  const gint64 now = g_get_monotonic_time();
-  const bool busy = now - start->ipc->last_request_time() < kSpellingQuietUs;
-  if (busy && now - start->committed_at < kSpellingLongestWaitUs) return G_SOURCE_CONTINUE;
-  check_spelling(start->context.get(), start->languages);
-  *start->source = 0;
-  return G_SOURCE_REMOVE;
-}
-
-void on_first_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto* start = static_cast<SpellingStart*>(data);
-  auto* wait = new SpellingStart{
-      GObjectPtr<WebKitWebContext>(WEBKIT_WEB_CONTEXT(g_object_ref(start->context.get()))),
-      start->languages,
-      start->ipc,
-      start->source,
-      0,
-      g_get_monotonic_time()};
-  *start->source = g_timeout_add_full(G_PRIORITY_LOW, kSpellingPollMs, on_spelling_wait, wait,
-                                      [](gpointer p) { delete static_cast<SpellingStart*>(p); });
-  g_signal_handler_disconnect(view, start->handler);  // frees `start` once the signal is done
-}
-
 }  // namespace
 
 Application::Application(const Settings& settings, std::string program_name)
@@ -180,7 +134,6 @@ Application::~Application() {
   // A failed build leaves some of these unset.
   if (loop_) loop_->stop_accepting();
   if (handle_) handle_->set_emitter(nullptr);
-  if (spelling_wait_ != 0) g_source_remove(spelling_wait_);  // it reads the transport
   ipc_.reset();  // before the context whose schemes it serves
 }
 
@@ -206,6 +159,7 @@ base::Expected<WebKitWebContext*, std::string> Application::web_context() {
   enable_web_process_sandbox(web_context_.get());  // before its first web process
   downloads_ = std::make_unique<Downloads>(settings_.policy, std::string(kLocalContentScheme));
   downloads_->serve(web_context_.get());
+  check_spelling(web_context_.get(), settings_.spelling_languages);
   g_autofree char* answers = g_build_filename(data_dir.c_str(), "permissions", nullptr);
   permissions_ = std::make_unique<PermissionRequests>(settings_.policy, settings_.permissions,
                                                       answers, std::string(kLocalContentScheme),
@@ -293,15 +247,6 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
   take_policy_decisions(window.view, {std::move(download_starts), refuse_request_scheme_navigation,
                                       std::move(load_failures), new_windows_to_desktop(handover),
                                       links.decider(), save_attachments});
-  if (!spelling_started_) {
-    spelling_started_ = true;
-    auto* start =
-        new SpellingStart{GObjectPtr<WebKitWebContext>(WEBKIT_WEB_CONTEXT(g_object_ref(*context))),
-                          settings_.spelling_languages, ipc_.get(), &spelling_wait_};
-    start->handler = g_signal_connect_data(
-        window.view, "load-changed", G_CALLBACK(on_first_load_changed), start,
-        [](gpointer p, GClosure*) { delete static_cast<SpellingStart*>(p); }, G_CONNECT_DEFAULT);
-  }
   webkit_web_view_load_uri(window.view, url.c_str());
   if (g_application_get_is_registered(G_APPLICATION(gtk_app_.get()))) {
     gtk_application_add_window(gtk_app_.get(), window.window);

@@ -92,9 +92,7 @@ class Application {
   std::unique_ptr<PermissionRequests> permissions_;      // made with the web context
   std::unique_ptr<DesktopNotifications> notifications_;  // made with the web context
   std::unique_ptr<Downloads> downloads_;                 // made with the web context
-  bool spelling_started_ = false;            // waits for the first page and a quiet moment
-  guint spelling_wait_ = 0;                  // the wait's source while it runs
-  std::vector<GtkWindow*> unadded_windows_;  // made by the setup, before registering
+  std::vector<GtkWindow*> unadded_windows_;              // made by the setup, before registering
 };
 
 }  // namespace shell

@@ -186,7 +186,6 @@ struct Ipc::Impl {
   // requests from one origin, which is then parsed once, not per request.
   std::string last_origin_header;
   std::optional<PageOrigin> last_origin;
-  gint64 last_request_time = 0;
 
   // The scheme handler holds the Impl weakly: a request that arrives after
   // the Ipc is gone is refused instead of touching freed memory.
@@ -211,7 +210,6 @@ struct Ipc::Impl {
 };
 
 void Ipc::Impl::handle(WebKitURISchemeRequest* request) {
-  last_request_time = g_get_monotonic_time();
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const char* origin_header =
       headers == nullptr ? nullptr : soup_message_headers_get_one(headers, "Origin");
@@ -318,8 +316,6 @@ void Ipc::register_schemes(WebKitWebContext* context) {
                   Impl::on_scheme_request, new Impl::SchemeHandlerData{impl_},
                   [](gpointer data) { delete static_cast<Impl::SchemeHandlerData*>(data); });
 }
-
-gint64 Ipc::last_request_time() const { return impl_->last_request_time; }
 
 std::string Ipc::page_interface_script() const { return std::string(page_interface_source()); }
 

@@ -45,10 +45,6 @@ class Ipc {
   // Sends an event to every page that listens for it. Main thread.
   bool emit(std::string_view event, std::string_view json_payload);
 
-  // When the scheme handler last took a request (g_get_monotonic_time), 0
-  // before the first: whether pages are using the shell just now.
-  gint64 last_request_time() const;
-
  private:
   struct Impl;
   std::shared_ptr<Impl> impl_;  // shared with the scheme handler, which holds it weakly
