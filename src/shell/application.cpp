@@ -159,7 +159,7 @@ base::Expected<WebKitWebContext*, std::string> Application::web_context() {
   enable_web_process_sandbox(web_context_.get());  // before its first web process
   downloads_ = std::make_unique<Downloads>(settings_.policy, std::string(kLocalContentScheme));
   downloads_->serve(web_context_.get());
-  check_spelling(web_context_.get(), settings_.spelling_languages);
+  spelling_ = std::make_unique<SpellChecking>(web_context_.get(), settings_.spelling_languages);
   g_autofree char* answers = g_build_filename(data_dir.c_str(), "permissions", nullptr);
   permissions_ = std::make_unique<PermissionRequests>(settings_.policy, settings_.permissions,
                                                       answers, std::string(kLocalContentScheme),
@@ -223,6 +223,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
       downloads_->serve(window.view, window.window, notices, options.label);
   permissions_->serve(window.view, window.window, options.label);
   notifications_->serve(window.view, window.window);
+  spelling_->watch(window.view);
   FindBar& find_bar = new_find_bar(window.view);
   gtk_box_pack_start(window.bars, find_bar_widget(find_bar), FALSE, FALSE, 0);
   gtk_widget_show_all(find_bar_widget(find_bar));

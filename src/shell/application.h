@@ -27,6 +27,7 @@ class Ipc;
 class PermissionRequests;
 class RunLoop;
 class ShellAppHandle;
+class SpellChecking;
 
 class Application {
  public:
@@ -92,6 +93,7 @@ class Application {
   std::unique_ptr<PermissionRequests> permissions_;      // made with the web context
   std::unique_ptr<DesktopNotifications> notifications_;  // made with the web context
   std::unique_ptr<Downloads> downloads_;                 // made with the web context
+  std::unique_ptr<SpellChecking> spelling_;              // made with the web context
   std::vector<GtkWindow*> unadded_windows_;              // made by the setup, before registering
 };
 

@@ -1,23 +1,26 @@
 """Spelling: a word typed into a text field that is misspelt in English or
 in Persian is offered its corrections in the field's context menu, whatever
-the user's locale (Debian's hunspell-en-us and myspell-fa dictionaries)."""
+the user's locale (Debian's hunspell-en-us and myspell-fa dictionaries). The
+dictionaries load when a field first takes focus, here the English one,
+while the user is already typing into it."""
 
 import a11y
 from harness import run
 
 PAGE = (
     "<!doctype html><title>panel</title><style>"
-    "textarea{display:block;font-size:40px;width:300px;height:70px;margin:10px}</style>"
-    "<textarea id=en></textarea><textarea id=fa dir=rtl></textarea>"
+    ".field{display:block;font-size:40px;width:300px;height:70px;margin:10px;border:1px solid}"
+    "</style><input class=field id=en>"
+    "<textarea class=field id=fa dir=rtl></textarea>"
     "<script>"
     "const rects = {};"
-    "for (const t of document.querySelectorAll('textarea')) {"
+    "for (const t of document.querySelectorAll('.field')) {"
     "  const r = t.getBoundingClientRect();"
     "  rects[t.id] = [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; }"
     "function report(what) { fetch('/report', {method: 'POST', headers: {'Content-Type': "
     "'application/json'}, body: JSON.stringify(what)}); }"
     "report({rects});"
-    "for (const t of document.querySelectorAll('textarea'))"
+    "for (const t of document.querySelectorAll('.field'))"
     "  t.addEventListener('input', () => report({field: t.id, value: t.value}));"
     "</script>")
 
