@@ -215,8 +215,8 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
        .open_link = [&links](const std::string& link) { links.open(link); },
        .open_in_browser =
            [&handover](const DesktopAddress& address) { handover.hand_over(address); }});
-  // Download notices float over the view's bottom; added once the window is
-  // shown, so that the window showing all it holds does not show them.
+  // Download notices float over the view's bottom, shown only while there is
+  // one.
   GtkWidget* notices = new_download_notice_area();
   gtk_overlay_add_overlay(window.overlay, notices);
   PolicyDecider download_starts =
@@ -249,6 +249,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
                                       std::move(load_failures), new_windows_to_desktop(handover),
                                       links.decider(), save_attachments});
   webkit_web_view_load_uri(window.view, url.c_str());
+  gtk_widget_show(GTK_WIDGET(window.window));  // once loading, so that the first frame is the page
   if (g_application_get_is_registered(G_APPLICATION(gtk_app_.get()))) {
     gtk_application_add_window(gtk_app_.get(), window.window);
   } else {

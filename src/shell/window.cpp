@@ -54,7 +54,7 @@ WebViewWindow create_web_view_window(WebKitWebContext* context, const WindowOpti
   gtk_box_pack_start(GTK_BOX(column), overlay, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), column);
   use_desktop_app_id(window, app_id);
-  gtk_widget_show_all(widget);
+  gtk_widget_show_all(column);
   return WebViewWindow{window, view, GTK_OVERLAY(overlay), GTK_BOX(bars)};
 }
 

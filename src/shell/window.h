@@ -13,16 +13,20 @@
 namespace shell {
 
 struct WebViewWindow {
-  GtkWindow* window;    // owned by the toolkit once shown
+  GtkWindow* window;    // owned by the toolkit
   WebKitWebView* view;  // owned by the window
   GtkOverlay* overlay;  // the view's place: what floats over the view goes into it
   GtkBox* bars;         // above the view, for bars such as the find bar
 };
 
-// Creates and shows the window with its web view on `context`, with `scripts`
-// injected at document start in the order given, known to the desktop by
-// `app_id` (the name of the application's desktop entry). Loads nothing yet;
-// the application adds it to itself.
+// Creates the window with its web view on `context`, with `scripts` injected
+// at document start in the order given, known to the desktop by `app_id` (the
+// name of the application's desktop entry). Its content is shown, the window
+// is not: the caller shows it once the view has begun to load, so that the
+// engine's first frame is the page's. A frame of the empty view painted before
+// it would keep a second frame buffer, and the painting threads it started, in
+// the web process for as long as the page lives. Loads nothing yet; the
+// application adds it to itself.
 WebViewWindow create_web_view_window(WebKitWebContext* context, const WindowOptions& options,
                                      const std::vector<InitScript>& scripts,
                                      std::string_view app_id);
