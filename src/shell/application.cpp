@@ -224,9 +224,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
   permissions_->serve(window.view, window.window, options.label);
   notifications_->serve(window.view, window.window);
   spelling_->watch(window.view);
-  FindBar& find_bar = new_find_bar(window.view);
-  gtk_box_pack_start(window.bars, find_bar_widget(find_bar), FALSE, FALSE, 0);
-  gtk_widget_show_all(find_bar_widget(find_bar));
+  FindBar& find_bar = new_find_bar(window.view, window.bars);
   g_autofree char* zoom_file = g_build_filename(data_dir_.c_str(), "zoom", nullptr);
   add_keyboard_shortcuts(window.window, window.view, find_bar, zoom_file);
   recover_web_process_crashes(window.view, url);

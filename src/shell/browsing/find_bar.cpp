@@ -11,8 +11,9 @@ namespace shell {
 
 class FindBar {
  public:
-  explicit FindBar(WebKitWebView* web_view)
+  FindBar(WebKitWebView* web_view, GtkBox* bar_place)
       : view(web_view),
+        place(bar_place),
         finder(
             WEBKIT_FIND_CONTROLLER(g_object_ref(webkit_web_view_get_find_controller(web_view)))) {}
   ~FindBar() {
@@ -23,10 +24,11 @@ class FindBar {
   FindBar& operator=(const FindBar&) = delete;
 
   WebKitWebView* view;
+  GtkBox* place;  // where the bar goes, which owns this state
   // Held so that its handlers can be taken off whichever of the view and the
   // bar goes first.
   GObjectPtr<WebKitFindController> finder;
-  GtkWidget* bar = nullptr;       // the GtkSearchBar, which owns this state
+  GtkWidget* bar = nullptr;       // the GtkSearchBar, once the bar is first opened
   GtkWidget* entry = nullptr;     // its GtkSearchEntry
   GtkWidget* status = nullptr;    // the number of matches, or that there is none
   bool closing_key_down = false;  // Escape is down in the field
@@ -155,11 +157,11 @@ GtkWidget* new_bar_content(FindBar& bar) {
   return box;
 }
 
-}  // namespace
-
-FindBar& new_find_bar(WebKitWebView* view) {
+// The bar's widgets are made when it first opens: most windows never show
+// it, and a shown bar costs the window's process the toolkit's search widgets
+// and their icons from the start.
+void build(FindBar& bar) {
   GtkWidget* widget = gtk_search_bar_new();
-  auto& bar = own_with(widget, std::make_unique<FindBar>(view));
   bar.bar = widget;
   gtk_container_add(GTK_CONTAINER(widget), new_bar_content(bar));
   gtk_search_bar_connect_entry(GTK_SEARCH_BAR(widget), GTK_ENTRY(bar.entry));
@@ -174,19 +176,25 @@ FindBar& new_find_bar(WebKitWebView* view) {
   g_signal_connect(widget, "notify::search-mode-enabled", G_CALLBACK(on_search_mode_changed), &bar);
   g_signal_connect(finder(bar), "counted-matches", G_CALLBACK(on_counted_matches), &bar);
   g_signal_connect(finder(bar), "failed-to-find-text", G_CALLBACK(on_failed_to_find_text), &bar);
-  return bar;
+  gtk_box_pack_start(bar.place, widget, FALSE, FALSE, 0);
+  gtk_widget_show_all(widget);
 }
 
-GtkWidget* find_bar_widget(FindBar& bar) { return bar.bar; }
+}  // namespace
+
+FindBar& new_find_bar(WebKitWebView* view, GtkBox* place) {
+  return own_with(place, std::make_unique<FindBar>(view, place));
+}
 
 void open_find_bar(FindBar& bar) {
+  if (bar.bar == nullptr) build(bar);
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar.bar), TRUE);
   gtk_widget_grab_focus(bar.entry);
   gtk_editable_select_region(GTK_EDITABLE(bar.entry), 0, -1);
 }
 
 bool find_again(FindBar& bar, bool backwards) {
-  if (!gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar.bar))) {
+  if (bar.bar == nullptr || !gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar.bar))) {
     open_find_bar(bar);
     search(bar);
   }

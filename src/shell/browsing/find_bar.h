@@ -12,12 +12,9 @@ namespace shell {
 
 class FindBar;
 
-// A new bar for `view`, hidden until opened; the caller places it above the
-// view. The bar lives as long as its widget.
-FindBar& new_find_bar(WebKitWebView* view);
-
-// The widget to place.
-GtkWidget* find_bar_widget(FindBar& bar);
+// A new bar for `view`, which goes into `place` (above the view) when it is
+// first opened. The bar lives as long as `place`.
+FindBar& new_find_bar(WebKitWebView* view, GtkBox* place);
 
 // Shows the bar with the focus in its field, the earlier text selected.
 void open_find_bar(FindBar& bar);
