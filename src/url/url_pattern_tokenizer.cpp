@@ -28,6 +28,13 @@ char32_t code_point_at(std::string_view input, std::size_t i, std::size_t& lengt
 
 bool is_valid_name_code_point(char32_t c, bool first) {
   if (c == '$' || c == '_') return true;
+  if (c < 0x80) {
+    // ASCII's identifier letters, without asking ICU, whose tables a process
+    // that parses only ASCII patterns would otherwise page in.
+    const char32_t lower = c | 0x20;
+    const bool letter = lower >= 'a' && lower <= 'z';
+    return letter || (!first && c >= '0' && c <= '9');
+  }
   if (first) return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ID_START) != 0;
   return c == 0x200C || c == 0x200D ||
          u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ID_CONTINUE) != 0;
