@@ -22,36 +22,44 @@
     return value instanceof ArrayBuffer || isView(value);
   }
 
+  // What an answer settles to: its JSON value, which rejects the call when
+  // the shell refused it.
+  function answerOf(response) {
+    return call(responseText, response).then(function (body) {
+      let value;
+      try {
+        value = parseJson(body);
+      } catch (e) {
+        throw 'IPC answer is not JSON';
+      }
+      if (response.ok) return value;
+      throw value;
+    });
+  }
+
+  function requestFailed(error) {
+    throw 'IPC request failed: ' + String(error && error.message);
+  }
+
+  // One promise a call: the fetch's own, chained, not wrapped in another.
   function invoke(command, args) {
-    return new PromiseCtor(function (resolve, reject) {
-      let address;
-      let init;
+    let address;
+    let init;
+    try {
       if (isBytes(args)) {
         address = endpoint + 'bytes?' + encode(String(command));
         init = { method: 'POST', body: args };
       } else {
-        const text = toJson(args === undefined ? {} : args);
+        const text = args === undefined ? '{}' : toJson(args);
         address = endpoint + 'json?' + encode(String(command));
         // A text body goes as text/plain;charset=UTF-8, which keeps the
         // request simple (no preflight) without a header list to build.
         init = { method: 'POST', body: text === undefined ? 'null' : text };
       }
-      fetchRequest(address, init).then(function (response) {
-        return call(responseText, response).then(function (body) {
-          let value;
-          try {
-            value = parseJson(body);
-          } catch (e) {
-            reject('IPC answer is not JSON');
-            return;
-          }
-          if (response.ok) resolve(value);
-          else reject(value);
-        });
-      }, function (error) {
-        reject('IPC request failed: ' + String(error && error.message));
-      });
-    });
+    } catch (e) {
+      return PromiseCtor.reject(e);
+    }
+    return fetchRequest(address, init).then(answerOf, requestFailed);
   }
 
   // Handlers by the number this document gave them; the shell names that
