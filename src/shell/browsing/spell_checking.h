@@ -9,6 +9,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,13 @@ class SpellChecking {
   void start();
   void stop_watching();
 
+  struct ScriptUnref {
+    void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+  };
+
   GObjectPtr<WebKitWebContext> context_;
   std::vector<std::string> also_;
-  GObjectPtr<WebKitUserScript> script_;
+  std::unique_ptr<WebKitUserScript, ScriptUnref> script_;  // a boxed type, not a GObject
   std::vector<Watched> watched_;
   bool started_ = false;
 };
