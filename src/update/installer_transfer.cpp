@@ -55,6 +55,11 @@ base::Expected<base::UniqueFd, std::string> create_empty_installer(int directory
       }
       file.reset(::openat(directory, name.c_str(), kInstallerOpenFlags | O_CREAT | O_EXCL, 0666));
       if (!file) return base::Unexpected(base::system_error_text(errno));
+    } else if ((status.st_mode & 0111) != 0 && ::fchmod(file.get(), status.st_mode & 07666) != 0) {
+      // An earlier hand-off made the file of this name runnable; emptied and
+      // refilled, it stays unchecked until its own hand-off, and must not be
+      // runnable meanwhile.
+      return base::Unexpected(base::system_error_text(errno));
     }
     // The claim is held read-only: a program cannot be started from a file
     // that is open for writing.

@@ -86,6 +86,16 @@ TEST_F(InstallerTransferTest, SecondBeginTruncatesTheSameFileAndRemovesAnother) 
   EXPECT_EQ(read_file(other), "ABC");
 }
 
+TEST_F(InstallerTransferTest, ABeginOfARunnableNameLeavesItNotRunnable) {
+  const std::string path = begin(slot_, "Setup.AppImage", 3).value();
+  ASSERT_EQ(::chmod(path.c_str(), 0755), 0);  // as a hand-off leaves it
+  ASSERT_EQ(begin(slot_, "Setup.AppImage", 3).value(), path);
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0111, 0u);
+  EXPECT_EQ(status.st_mode & 0600, 0600u);
+}
+
 // What a begin clears away: installers of earlier updates, and nothing else.
 // Another copy of the shell may be streaming into the same directory; links
 // are removed as links at most, never followed.
