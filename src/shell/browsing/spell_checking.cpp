@@ -6,63 +6,26 @@
 #include "shell/core/spelling_languages.h"
 
 namespace shell {
-namespace {
-
-// The script runs in a world of its own, so the page neither sees the channel
-// nor can it take the listener away; any page may start the checking, which
-// does no more than a text field would.
-constexpr const char* kWorld = "shellSpelling";
-constexpr const char* kChannel = "textField";
-
-// Focus is in a text field when the element focused deep in the composed tree
-// takes text. A field in a closed shadow tree is seen only as its host: its
-// first input, which reaches the document, tells instead.
-constexpr const char* kScript = R"js((() => {
-  const channel = window.webkit && window.webkit.messageHandlers &&
-      window.webkit.messageHandlers.textField;
-  if (!channel) return;
-  const notText = new Set(['button', 'checkbox', 'color', 'file', 'hidden', 'image', 'radio',
-                           'range', 'reset', 'submit']);
-  const takesText = (element) => element instanceof HTMLTextAreaElement ||
-      (element instanceof HTMLInputElement && !notText.has(element.type)) ||
-      (element instanceof HTMLElement && element.isContentEditable);
-  const seen = () => {
-    removeEventListener('focusin', onFocus, true);
-    removeEventListener('input', seen, true);
-    try { channel.postMessage(''); } catch (e) {}
-  };
-  const onFocus = (event) => { if (takesText(event.composedPath()[0])) seen(); };
-  addEventListener('focusin', onFocus, true);
-  addEventListener('input', seen, true);
-})();
-)js";
-
-}  // namespace
 
 SpellChecking::SpellChecking(WebKitWebContext* context, std::vector<std::string> also)
-    : context_(WEBKIT_WEB_CONTEXT(g_object_ref(context))),
-      also_(std::move(also)),
-      script_(webkit_user_script_new_for_world(kScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld,
-                                               nullptr, nullptr)) {}
+    : context_(WEBKIT_WEB_CONTEXT(g_object_ref(context))), also_(std::move(also)) {}
 
 SpellChecking::~SpellChecking() { stop_watching(); }
 
 void SpellChecking::watch(WebKitWebView* view) {
   if (started_) return;
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  g_autofree char* signal = g_strdup_printf("script-message-received::%s", kChannel);
-  const gulong handler = g_signal_connect(content, signal, G_CALLBACK(on_text_field), this);
-  webkit_user_content_manager_register_script_message_handler_in_world(content, kChannel, kWorld);
-  webkit_user_content_manager_add_script(content, script_.get());
+  WebKitEditorState* editor = webkit_web_view_get_editor_state(view);
+  const gulong handler = g_signal_connect(editor, "changed", G_CALLBACK(on_editor_changed), this);
   watched_.push_back(
-      {GObjectPtr<WebKitUserContentManager>(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))),
-       handler});
+      {GObjectPtr<WebKitEditorState>(WEBKIT_EDITOR_STATE(g_object_ref(editor))), handler});
 }
 
-void SpellChecking::on_text_field(WebKitUserContentManager*, WebKitJavascriptResult*,
-                                  gpointer self) {
-  static_cast<SpellChecking*>(self)->start();
+// The engine tells the window of every change of the focused frame's
+// selection, as input methods need it; a selection that can be pasted into
+// is in a text field. No script is needed for it, which would cost every
+// document a script world of its own.
+void SpellChecking::on_editor_changed(WebKitEditorState* editor, gpointer self) {
+  if (webkit_editor_state_is_paste_available(editor)) static_cast<SpellChecking*>(self)->start();
 }
 
 void SpellChecking::start() {
@@ -88,11 +51,7 @@ void SpellChecking::start() {
 
 void SpellChecking::stop_watching() {
   for (Watched& watched : std::exchange(watched_, {})) {
-    WebKitUserContentManager* content = watched.content.get();
-    g_signal_handler_disconnect(content, watched.handler);
-    webkit_user_content_manager_unregister_script_message_handler_in_world(content, kChannel,
-                                                                           kWorld);
-    webkit_user_content_manager_remove_script(content, script_.get());
+    g_signal_handler_disconnect(watched.editor.get(), watched.handler);
   }
 }
 

@@ -9,7 +9,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,20 +33,15 @@ class SpellChecking {
 
  private:
   struct Watched {
-    GObjectPtr<WebKitUserContentManager> content;
+    GObjectPtr<WebKitEditorState> editor;  // the view's, held so that it can be let go
     gulong handler;
   };
-  static void on_text_field(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
+  static void on_editor_changed(WebKitEditorState* editor, gpointer self);
   void start();
   void stop_watching();
 
-  struct ScriptUnref {
-    void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
-  };
-
   GObjectPtr<WebKitWebContext> context_;
   std::vector<std::string> also_;
-  std::unique_ptr<WebKitUserScript, ScriptUnref> script_;  // a boxed type, not a GObject
   std::vector<Watched> watched_;
   bool started_ = false;
 };
