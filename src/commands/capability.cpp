@@ -1,5 +1,6 @@
 #include "commands/capability.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ shell::AccessPolicy build_access_policy(std::string_view panel_host,
     if (auto pattern = compile_remote_pattern(text)) {
       shell::Grant remote;
       remote.context = shell::Grant::Context::kRemote;
-      remote.remote = std::move(*pattern);
+      remote.remote = std::make_shared<const url::UrlPattern>(std::move(*pattern));
       remote.windows = windows;
       grants.push_back(std::move(remote));
     }

@@ -18,7 +18,7 @@ Grant remote_grant(std::string_view pattern, std::vector<std::string> windows) {
   grant.context = Grant::Context::kRemote;
   auto compiled = url::UrlPattern::compile(pattern, std::nullopt);
   EXPECT_TRUE(compiled.has_value()) << pattern;
-  if (compiled) grant.remote = std::move(*compiled);
+  if (compiled) grant.remote = std::make_shared<const url::UrlPattern>(std::move(*compiled));
   grant.windows = std::move(windows);
   return grant;
 }

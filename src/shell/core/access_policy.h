@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,11 @@ namespace shell {
 struct Grant {
   enum class Context { kLocal, kRemote };
   Context context = Context::kLocal;
-  std::optional<url::UrlPattern> remote;  // set for kRemote
-  std::vector<std::string> windows;       // glob patterns over window labels
-  std::vector<std::string> webviews;      // glob patterns over web-view labels
+  // Set for kRemote; shared, as a policy gives the same few origins to each of
+  // its many commands.
+  std::shared_ptr<const url::UrlPattern> remote;
+  std::vector<std::string> windows;   // glob patterns over window labels
+  std::vector<std::string> webviews;  // glob patterns over web-view labels
 };
 
 struct AccessPolicy {
