@@ -28,9 +28,6 @@ class SpellChecking {
   // The text fields of `view`, a view of the context, may be the first.
   void watch(WebKitWebView* view);
 
-  // Whether the dictionaries are in use already.
-  bool started() const { return started_; }
-
  private:
   struct Watched {
     GObjectPtr<WebKitEditorState> editor;  // the view's, held so that it can be let go
