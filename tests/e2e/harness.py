@@ -636,8 +636,12 @@ class App:
         self._x11_only("type")
         subprocess.run(["xdotool", "windowactivate", "--sync", str(win)], env=self.e2e.x_env,
                        check=True, timeout=TOOL_TIMEOUT)
-        # xdotool reads the text in the locale's character set.
-        subprocess.run(["xdotool", "type", "--clearmodifiers", "--delay", "50", text],
+        # xdotool reads the text in the locale's character set. A character
+        # the keymap lacks is typed through a key it binds for the moment:
+        # the longer pause gives the program time to see that binding under
+        # load before the next one replaces it.
+        delay = "50" if text.isascii() else "150"
+        subprocess.run(["xdotool", "type", "--clearmodifiers", "--delay", delay, text],
                        env={**self.e2e.x_env, "LC_ALL": "C.UTF-8"}, check=True,
                        timeout=TOOL_TIMEOUT)
 

@@ -46,7 +46,8 @@ def test(e2e):
             x, y = rects[field]
             # xdotool now and then loses a key of another script while it
             # remaps the keyboard for it: typed again until the field has it.
-            for _ in range(3):
+            held = []
+            for _ in range(4):
                 e2e.reports.clear()
                 app.click(win, x, y)
                 app.key(win, "ctrl+a", "BackSpace")
@@ -55,7 +56,10 @@ def test(e2e):
                     e2e.wait_for_report(lambda r: r == {"field": field, "value": typed}, 10)
                     break
                 except TimeoutError:
-                    continue
+                    held.append(next((r["value"] for r in reversed(e2e.reports)
+                                      if r.get("field") == field), None))
+            else:
+                raise AssertionError(f"the {field} field never held '{typed}' ({lang}): {held}")
             app.click(win, x, y, button=3)
 
             def offered():
