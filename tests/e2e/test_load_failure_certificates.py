@@ -2,9 +2,12 @@
 that has expired: the shell's page names the reason and offers nothing but
 "Try again", no way past the certificate, and it does not try again by
 itself: the server counts no further handshake while the page stands. The
-button and the network's return each try again (one attempt, and the same
-page while the certificate is still bad); with the good certificate back, the
-button, or reloading the page, brings the panel."""
+button and the network's return each try again, and the same page stands
+while the certificate is still bad. The engine gives up the connections
+under way for a while after a change of network, so an attempt may be
+made again then; that is no failure to name, and no other page is put in
+the way. With the good certificate back, the button, or reloading the page,
+brings the panel."""
 
 import time
 
@@ -30,6 +33,18 @@ def settled_handshakes(e2e):
         time.sleep(0.1)
 
 
+def attempt(e2e, cause, what):
+    """What `cause` does brings an attempt, then quiet; gives the handshakes
+    it took."""
+    before = e2e.handshakes.get(HOST, 0)
+    cause()
+    e2e.wait(lambda: e2e.handshakes.get(HOST, 0) > before, 15, f"the attempt of {what}")
+    settled = settled_handshakes(e2e)
+    time.sleep(4)
+    assert e2e.handshakes.get(HOST, 0) == settled, (what, e2e.handshakes)
+    return settled - before
+
+
 def test(e2e):
     e2e.serve("/app/pexa-web", panel())
     for problem in ("untrusted", "expired"):
@@ -51,25 +66,21 @@ def test(e2e):
         time.sleep(8)
         assert e2e.handshakes.get(HOST, 0) == handshakes, (problem, e2e.handshakes)
 
-        click_try_again(app, win)
-        e2e.wait(lambda: e2e.handshakes.get(HOST, 0) > handshakes, 10, "the attempt of the button")
-        after_button = settled_handshakes(e2e)
-        time.sleep(4)
-        # One attempt (the engine may open a second connection for it), then quiet.
-        assert after_button - handshakes <= 2, (problem, handshakes, after_button)
-        assert e2e.handshakes.get(HOST, 0) == after_button, (problem, e2e.handshakes)
+        # One attempt; the engine may open a second connection for it.
+        assert attempt(e2e, lambda: click_try_again(app, win), "the button") <= 2, problem
         assert looks_like_the_page(app.pixels(win), LIGHT_BACKGROUND), problem
         assert not any("panel" in r for r in e2e.reports[seen:]), e2e.reports[seen:]
 
-        # A change of network is worth one more attempt, and only one.
-        e2e.set_network_available(False)
-        e2e.set_network_available(True)
-        e2e.wait(lambda: e2e.handshakes.get(HOST, 0) > after_button, 10,
-                 "the attempt after the network change")
-        after_change = settled_handshakes(e2e)
-        time.sleep(4)
-        assert after_change - after_button <= 2, (problem, after_button, after_change)
-        assert e2e.handshakes.get(HOST, 0) == after_change, (problem, e2e.handshakes)
+        # A change of network is worth one more attempt; the page stands
+        # meanwhile, with no other reason put in its place.
+        def network_change():
+            e2e.set_network_available(False)
+            e2e.set_network_available(True)
+
+        pages = len(e2e.reports)
+        attempt(e2e, network_change, "the network change")
+        assert looks_like_the_page(app.pixels(win), LIGHT_BACKGROUND), problem
+        assert not any("shellPage" in r for r in e2e.reports[pages:]), e2e.reports[pages:]
 
         e2e.bad_certificate(HOST, None)
         if problem == "untrusted":

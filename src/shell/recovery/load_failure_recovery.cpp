@@ -18,6 +18,17 @@ namespace {
 // taken for the same change (µs).
 constexpr gint64 kSameNetworkChange = gint64{3} * G_USEC_PER_SEC;
 
+// How long the reports of a new network must be quiet before it is tried.
+// The engine's network process hears of each change on its own, and gives
+// up every connection under way when it does: an attempt made before it has
+// heard is cancelled.
+constexpr guint kNetworkSettleMs = 1000;
+
+// For how long after a report of a network the network process may still be
+// giving up connections for it (µs); shorter than the network library's own
+// limit on a TLS handshake, the other cause of a cancelled connection.
+constexpr gint64 kNetworkUnsettled = gint64{8} * G_USEC_PER_SEC;
+
 bool is_web_address(const char* uri) {
   return uri != nullptr && (g_str_has_prefix(uri, "https:") || g_str_has_prefix(uri, "http:"));
 }
@@ -41,6 +52,7 @@ class LoadFailureRecovery {
   void web_process_ended() { committed_ = false; }
   void window_shown_changed();
   void network_changed(bool available);
+  void network_settled();
   void retry_due();
   void shown_check();
   void answer_limit_reached();
@@ -52,6 +64,8 @@ class LoadFailureRecovery {
   void retry();
   void watch_for_answer();
   bool window_shown() const;
+  bool is_own(const std::string& uri) const;
+  bool cancelled_by_network_change(const GError* error) const;
   void cancel_timer();
   void cancel_answer_watch();
 
@@ -73,7 +87,9 @@ class LoadFailureRecovery {
   guint timer_ = 0;
   guint answer_watch_ = 0;  // runs out when a load of the shell's has no answer in time
   bool network_went_down_ = false;
-  gint64 network_retry_at_ = G_MININT64 / 2;  // monotonic µs of the last network attempt
+  gint64 network_retry_at_ = G_MININT64 / 2;   // monotonic µs of the last network attempt
+  gint64 network_report_at_ = G_MININT64 / 2;  // monotonic µs of the last report of a network
+  guint network_settle_ = 0;  // runs out once the reports of a new network are quiet
   guint shown_check_ = 0;
 };
 
@@ -105,6 +121,11 @@ gboolean on_window_state_changed(GtkWidget*, GdkEvent*, LoadFailureRecovery* sel
 
 void on_network_changed(GNetworkMonitor*, gboolean available, LoadFailureRecovery* self) {
   self->network_changed(available != FALSE);
+}
+
+gboolean on_network_settled(gpointer self) {
+  static_cast<LoadFailureRecovery*>(self)->network_settled();
+  return G_SOURCE_REMOVE;
 }
 
 gboolean on_retry_timer(gpointer self) {
@@ -146,6 +167,7 @@ LoadFailureRecovery::~LoadFailureRecovery() {
   cancel_timer();
   cancel_answer_watch();
   if (shown_check_ != 0) g_source_remove(shown_check_);
+  if (network_settle_ != 0) g_source_remove(network_settle_);
   g_signal_handlers_disconnect_by_data(monitor_, this);
   g_object_unref(monitor_);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -179,6 +201,15 @@ bool LoadFailureRecovery::decide(WebKitPolicyDecision* decision, WebKitPolicyDec
 
 bool LoadFailureRecovery::load_failed(const char* uri, const GError* error) {
   if (!is_web_address(uri)) return false;
+  if (cancelled_by_network_change(error) && is_own(uri)) {
+    // Not a failure of the address: the page that stands keeps its reason,
+    // and the address is tried again once the network has settled.
+    failed_uri_ = uri;
+    own_ = true;
+    cancel_timer();
+    timer_ = g_timeout_add(kNetworkSettleMs, on_retry_timer, this);
+    return true;
+  }
   auto kind = classify_load_error(error, g_network_monitor_get_network_available(monitor_));
   if (!kind) return false;
   failed(*kind, uri);
@@ -229,13 +260,23 @@ void LoadFailureRecovery::network_changed(bool available) {
     network_went_down_ = true;
     return;
   }
+  network_report_at_ = g_get_monotonic_time();
   // The desktop tells of one change more than once (GLib's netlink monitor
   // again about a second later): one attempt for it, unless the network
   // went away in between.
-  const gint64 now = g_get_monotonic_time();
-  if (!network_went_down_ && now - network_retry_at_ < kSameNetworkChange) return;
+  if (!network_went_down_ && network_report_at_ - network_retry_at_ < kSameNetworkChange) {
+    return;
+  }
+  if (network_settle_ != 0) g_source_remove(network_settle_);
+  network_settle_ = g_timeout_add(kNetworkSettleMs, on_network_settled, this);
+}
+
+void LoadFailureRecovery::network_settled() {
+  network_settle_ = 0;
+  // Gone again meanwhile: its return will be reported, and tried then.
+  if (!g_network_monitor_get_network_available(monitor_)) return;
   network_went_down_ = false;
-  network_retry_at_ = now;
+  network_retry_at_ = g_get_monotonic_time();
   if (failed_uri_.empty() || !own_) return;
   // A new network: the old waits say nothing about it, and an attempt still
   // under way started on the old one.
@@ -263,7 +304,7 @@ void LoadFailureRecovery::failed(LoadFailureKind kind, std::string uri) {
   cancel_timer();
   cancel_answer_watch();
   const bool same = showing_ && kind_ == kind && failed_uri_ == uri;
-  own_ = uri == targets_.start_address || (targets_.own && targets_.own(uri));
+  own_ = is_own(uri);
   failed_uri_ = std::move(uri);
   kind_ = kind;
   if (!same) show_page();
@@ -316,6 +357,17 @@ bool LoadFailureRecovery::window_shown() const {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   return gdk != nullptr && (gdk_window_get_state(gdk) &
                             (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)) == 0;
+}
+
+bool LoadFailureRecovery::is_own(const std::string& uri) const {
+  return uri == targets_.start_address || (targets_.own && targets_.own(uri));
+}
+
+// The network stack reports a connection it gave up as cancelled; the
+// engine's own stops come in its own domain.
+bool LoadFailureRecovery::cancelled_by_network_change(const GError* error) const {
+  return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) &&
+         g_get_monotonic_time() - network_report_at_ < kNetworkUnsettled;
 }
 
 void LoadFailureRecovery::cancel_timer() {
