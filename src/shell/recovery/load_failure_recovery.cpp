@@ -18,16 +18,15 @@ namespace {
 // taken for the same change (µs).
 constexpr gint64 kSameNetworkChange = gint64{3} * G_USEC_PER_SEC;
 
-// How long the reports of a new network must be quiet before it is tried.
-// The engine's network process hears of each change on its own, and gives
-// up every connection under way when it does: an attempt made before it has
-// heard is cancelled.
-constexpr guint kNetworkSettleMs = 1000;
-
-// For how long after a report of a network the network process may still be
-// giving up connections for it (µs); shorter than the network library's own
-// limit on a TLS handshake, the other cause of a cancelled connection.
+// The engine's network process hears of each change of network on its own,
+// and gives up every connection under way when it does: an attempt made
+// before it has heard is cancelled. For this long after a report of a
+// network a cancelled connection is taken for that (µs); shorter than the
+// network library's own limit on a TLS handshake, the other cause of one.
 constexpr gint64 kNetworkUnsettled = gint64{8} * G_USEC_PER_SEC;
+
+// How long after such a cancellation the address is tried again.
+constexpr guint kCancelledRetryMs = 500;
 
 bool is_web_address(const char* uri) {
   return uri != nullptr && (g_str_has_prefix(uri, "https:") || g_str_has_prefix(uri, "http:"));
@@ -52,7 +51,6 @@ class LoadFailureRecovery {
   void web_process_ended() { committed_ = false; }
   void window_shown_changed();
   void network_changed(bool available);
-  void network_settled();
   void retry_due();
   void shown_check();
   void answer_limit_reached();
@@ -89,7 +87,6 @@ class LoadFailureRecovery {
   bool network_went_down_ = false;
   gint64 network_retry_at_ = G_MININT64 / 2;   // monotonic µs of the last network attempt
   gint64 network_report_at_ = G_MININT64 / 2;  // monotonic µs of the last report of a network
-  guint network_settle_ = 0;  // runs out once the reports of a new network are quiet
   guint shown_check_ = 0;
 };
 
@@ -121,11 +118,6 @@ gboolean on_window_state_changed(GtkWidget*, GdkEvent*, LoadFailureRecovery* sel
 
 void on_network_changed(GNetworkMonitor*, gboolean available, LoadFailureRecovery* self) {
   self->network_changed(available != FALSE);
-}
-
-gboolean on_network_settled(gpointer self) {
-  static_cast<LoadFailureRecovery*>(self)->network_settled();
-  return G_SOURCE_REMOVE;
 }
 
 gboolean on_retry_timer(gpointer self) {
@@ -167,7 +159,6 @@ LoadFailureRecovery::~LoadFailureRecovery() {
   cancel_timer();
   cancel_answer_watch();
   if (shown_check_ != 0) g_source_remove(shown_check_);
-  if (network_settle_ != 0) g_source_remove(network_settle_);
   g_signal_handlers_disconnect_by_data(monitor_, this);
   g_object_unref(monitor_);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -203,11 +194,11 @@ bool LoadFailureRecovery::load_failed(const char* uri, const GError* error) {
   if (!is_web_address(uri)) return false;
   if (cancelled_by_network_change(error) && is_own(uri)) {
     // Not a failure of the address: the page that stands keeps its reason,
-    // and the address is tried again once the network has settled.
+    // and the address is tried again in a moment.
     failed_uri_ = uri;
     own_ = true;
     cancel_timer();
-    timer_ = g_timeout_add(kNetworkSettleMs, on_retry_timer, this);
+    timer_ = g_timeout_add(kCancelledRetryMs, on_retry_timer, this);
     return true;
   }
   auto kind = classify_load_error(error, g_network_monitor_get_network_available(monitor_));
@@ -267,16 +258,8 @@ void LoadFailureRecovery::network_changed(bool available) {
   if (!network_went_down_ && network_report_at_ - network_retry_at_ < kSameNetworkChange) {
     return;
   }
-  if (network_settle_ != 0) g_source_remove(network_settle_);
-  network_settle_ = g_timeout_add(kNetworkSettleMs, on_network_settled, this);
-}
-
-void LoadFailureRecovery::network_settled() {
-  network_settle_ = 0;
-  // Gone again meanwhile: its return will be reported, and tried then.
-  if (!g_network_monitor_get_network_available(monitor_)) return;
   network_went_down_ = false;
-  network_retry_at_ = g_get_monotonic_time();
+  network_retry_at_ = network_report_at_;
   if (failed_uri_.empty() || !own_) return;
   // A new network: the old waits say nothing about it, and an attempt still
   // under way started on the old one.
