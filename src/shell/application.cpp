@@ -30,6 +30,7 @@
 #include "shell/run_loop.h"
 #include "shell/shell_app_handle.h"
 #include "shell/support/fatal_report.h"
+#include "shell/support/heap_trim.h"
 #include "shell/support/private_file.h"
 #include "shell/support/translation.h"
 #include "shell/web_data_directory.h"
@@ -246,6 +247,7 @@ base::Expected<base::Ok, std::string> Application::create_window(const WindowOpt
   take_policy_decisions(window.view, {std::move(download_starts), refuse_request_scheme_navigation,
                                       std::move(load_failures), new_windows_to_desktop(handover),
                                       links.decider(), save_attachments});
+  trim_heap_after_first_load(window.view);
   webkit_web_view_load_uri(window.view, url.c_str());
   gtk_widget_show(GTK_WIDGET(window.window));  // once loading, so that the first frame is the page
   if (g_application_get_is_registered(G_APPLICATION(gtk_app_.get()))) {
