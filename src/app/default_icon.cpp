@@ -8,10 +8,10 @@ extern "C" {
 
 namespace orvik::app {
 
-std::string_view default_icon() {
-  static const std::string_view image =
-      shell::resource_bytes(orvik_app_files_get_resource(), "/orvik/app/default_icon.png");
-  return image;
+shell::IconPixels default_icon() {
+  static const std::string_view pixels =
+      shell::resource_bytes(orvik_app_files_get_resource(), "/orvik/app/default_icon.rgba");
+  return {.width = kDefaultIconSide, .height = kDefaultIconSide, .rgba = pixels};
 }
 
 }  // namespace orvik::app

@@ -1,11 +1,13 @@
 #pragma once
-// The icon of windows given none of their own: icons/32x32.png, as the PNG
-// file's bytes from the program's resource bundle.
+// The icon of windows given none of their own: icons/32x32.png, decoded to
+// pixels while building, from the program's resource bundle.
 
-#include <string_view>
+#include "shell/core/settings.h"
 
 namespace orvik::app {
 
-std::string_view default_icon();
+inline constexpr int kDefaultIconSide = 32;
+
+shell::IconPixels default_icon();
 
 }  // namespace orvik::app

@@ -39,19 +39,18 @@
 namespace shell {
 namespace {
 
-void set_default_icon(std::string_view image) {
-  if (image.empty()) return;
-  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
-  g_autoptr(GError) error = nullptr;
-  const bool written = gdk_pixbuf_loader_write(
-      loader, reinterpret_cast<const guchar*>(image.data()), image.size(), &error);
-  // Closed in any case: a loader freed while open complains.
-  const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr);
-  if (!written || !closed) {
-    g_warning("the default window icon cannot be read: %s", error->message);
+void set_default_icon(const IconPixels& icon) {
+  if (icon.rgba.empty()) return;
+  const auto row = static_cast<std::size_t>(icon.width) * 4;
+  if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != row * icon.height) {
+    g_warning("the default window icon is not %d x %d RGBA pixels", icon.width, icon.height);
     return;
   }
-  gtk_window_set_default_icon(gdk_pixbuf_loader_get_pixbuf(loader));
+  // The pixels are static: the image borrows them.
+  g_autoptr(GdkPixbuf) image = gdk_pixbuf_new_from_data(
+      reinterpret_cast<const guchar*>(icon.rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+      icon.height, static_cast<int>(row), nullptr, nullptr);
+  gtk_window_set_default_icon(image);
 }
 
 // Whether the window `label` trusts the document at `address`, as it does

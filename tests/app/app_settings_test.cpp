@@ -60,23 +60,29 @@ TEST(EmbeddedContent, IsStoredAsBrotliBytes) {
   EXPECT_EQ(shell::brotli_decompress(std::string_view(data, size)), source);
 }
 
-TEST(DefaultIcon, IsThe32PixelArtworkWithAlpha) {
-  const std::string_view image = orvik::app::default_icon();
-  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
-  ASSERT_TRUE(gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(image.data()),
-                                      image.size(), nullptr));
-  ASSERT_TRUE(gdk_pixbuf_loader_close(loader, nullptr));
-  GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader);
-  ASSERT_NE(icon, nullptr);
-  EXPECT_EQ(gdk_pixbuf_get_width(icon), 32);
-  EXPECT_EQ(gdk_pixbuf_get_height(icon), 32);
-  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(icon));
-  ASSERT_EQ(gdk_pixbuf_get_n_channels(icon), 4);
+TEST(DefaultIcon, IsThe32PixelArtworkDecodedToRgba) {
+  const shell::IconPixels icon = orvik::app::default_icon();
+  EXPECT_EQ(icon.width, 32);
+  EXPECT_EQ(icon.height, 32);
+  ASSERT_EQ(icon.rgba.size(), 4096u);
+
+  // Pixel for pixel the committed artwork, rows top to bottom, no padding.
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GdkPixbuf) artwork = gdk_pixbuf_new_from_file(ORVIK_TEST_DEFAULT_ICON, &error);
+  ASSERT_NE(artwork, nullptr) << error->message;
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(artwork));
+  const guchar* rows = gdk_pixbuf_read_pixels(artwork);
+  const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(artwork));
+  constexpr std::size_t kRow = std::size_t{32} * 4;
+  for (std::size_t y = 0; y < 32; ++y) {
+    const std::string_view row(reinterpret_cast<const char*>(rows + y * stride), kRow);
+    ASSERT_EQ(icon.rgba.substr(y * kRow, kRow), row) << "row " << y;
+  }
   // The artwork's corners are rounded off (transparent) and its middle is
-  // opaque.
-  const guchar* pixels = gdk_pixbuf_read_pixels(icon);
-  const int stride = gdk_pixbuf_get_rowstride(icon);
-  auto alpha = [&](int x, int y) { return pixels[y * stride + x * 4 + 3]; };
+  // opaque: the alpha is each pixel's fourth byte.
+  auto alpha = [&](int x, int y) {
+    return static_cast<unsigned char>(icon.rgba[static_cast<std::size_t>(y * 32 + x) * 4 + 3]);
+  };
   EXPECT_EQ(alpha(0, 0), 0);
   EXPECT_EQ(alpha(31, 31), 0);
   EXPECT_EQ(alpha(16, 4), 255);

@@ -43,13 +43,20 @@ struct LoadFailurePage {
   std::chrono::milliseconds answer_limit = kLoadAnswerLimit;
 };
 
+// An image as 8-bit RGBA pixels, rows top to bottom with no padding: static
+// program data, so that start-up needs no image decoder.
+struct IconPixels {
+  int width = 0;
+  int height = 0;
+  std::string_view rgba;  // width * height * 4 bytes
+};
+
 struct Settings {
   Identity identity;
   // Embedded local content: path key ("/index.html") -> decompressed bytes.
   std::function<std::optional<std::string>(std::string_view path_key)> embedded_content;
-  // The icon of windows given none of their own: an image file's bytes (PNG),
-  // static program data, read by GdkPixbuf at start-up. Empty: no icon.
-  std::string_view default_icon;
+  // The icon of windows given none of their own. Empty: no icon.
+  IconPixels default_icon;
   // The application's icon in the desktop's icon theme (its desktop entry's
   // Icon), which its notifications carry. Empty: none.
   std::string icon_name;
