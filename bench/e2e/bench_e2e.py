@@ -40,6 +40,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
 import harness  # noqa: E402
 from fake_speech import FakeSpeech  # noqa: E402
+from load_failure_page import TITLE  # noqa: E402  (the product's window title)
 
 PANEL_PATH = "/app/pexa-web"
 PANEL_URL = f"https://{harness.PANEL_HOST}{PANEL_PATH}?standalone=1"
@@ -222,8 +223,9 @@ class Bench:
         self.shell_stream = Path("/tmp") / "orvik-update" / INSTALLER_NAME
         self.commands = {
             "shell": [args.program],
-            "floor": [args.floor, PANEL_URL, str(self.floor_stream)],
-            "floor-sandboxed": [args.floor, "--sandbox", PANEL_URL, str(self.floor_stream)],
+            "floor": [args.floor, "--title", TITLE, PANEL_URL, str(self.floor_stream)],
+            "floor-sandboxed": [args.floor, "--sandbox", "--title", TITLE, PANEL_URL,
+                                str(self.floor_stream)],
             "stall-probe": [args.stall_probe],
         }
         self.speech = FakeSpeech(e2e.root)

@@ -3,10 +3,13 @@
 // scheme that answers POSTed fetches; for streaming it decodes base64 and
 // appends the bytes to a file. No policy, no command table, no page script.
 //
-//   orvik-bench-floor [--sandbox] URL [STREAM_FILE]
+//   orvik-bench-floor [--sandbox] [--title TITLE] URL [STREAM_FILE]
 //
 // --sandbox runs web processes in the engine's sandbox (bubblewrap), as the
 // shell does where bubblewrap works, so that the two compare like for like.
+// --title gives the window the product's title. What a title costs is the
+// product's, not the shell's: under X11 one outside Latin-1 (the product's is
+// Persian) makes Xlib load its locale converters for the window's WM_NAME.
 //
 // POST floor://localhost/echo   -> "null"
 // POST floor://localhost/chunk  -> base64 body decoded, appended to STREAM_FILE,
@@ -106,11 +109,20 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool sandbox = false;
+  const char* title = nullptr;
   int first = 1;
-  const bool sandbox = argc > 1 && std::strcmp(argv[1], "--sandbox") == 0;
-  if (sandbox) ++first;
+  for (; first < argc; ++first) {
+    if (std::strcmp(argv[first], "--sandbox") == 0) {
+      sandbox = true;
+    } else if (std::strcmp(argv[first], "--title") == 0 && first + 1 < argc) {
+      title = argv[++first];
+    } else {
+      break;
+    }
+  }
   if (argc < first + 1) {
-    g_printerr("usage: %s [--sandbox] URL [STREAM_FILE]\n", argv[0]);
+    g_printerr("usage: %s [--sandbox] [--title TITLE] URL [STREAM_FILE]\n", argv[0]);
     return 2;
   }
   const char* url = argv[first];
@@ -127,6 +139,7 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   gtk_window_maximize(GTK_WINDOW(window));
+  if (title != nullptr) gtk_window_set_title(GTK_WINDOW(window), title);
   GtkWidget* view = webkit_web_view_new_with_context(context);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
