@@ -55,6 +55,15 @@ const frameReports = new Promise((resolve) => {
   results.seen = seen;
   window.__SHELL__ = null;
   results.stillThere = typeof window.__SHELL__.invoke;
+  // Page code that replaces the promise methods later changes nothing in a call.
+  const then = Promise.prototype.then;
+  Promise.prototype.then = () => { throw 'then replaced'; };
+  try {
+    results.thenReplaced = {ok: await __SHELL__.invoke('echo', {t: 1})};
+  } catch (e) {
+    results.thenReplaced = {err: String(e)};
+  }
+  Promise.prototype.then = then;
   Object.assign(results, await frameReports);
   await __SHELL__.invoke('report', results);
 })();
@@ -191,6 +200,7 @@ TEST(IpcTransport, PageSeesOutcomesEventsAndRefusals) {
   EXPECT_EQ(r["seen"][0]["payload"], Json({{"n", 1}}));
   EXPECT_TRUE(r["seen"][0]["id"].is_number_unsigned());
   EXPECT_EQ(r["stillThere"], "function");
+  EXPECT_EQ(r["thenReplaced"], Json({{"ok", {{"t", 1}}}}));
   // An opaque-origin frame is refused before anything runs.
   ASSERT_TRUE(r["sandboxed"].contains("err")) << r["sandboxed"].dump();
   EXPECT_TRUE(r["sandboxed"]["err"].get<std::string>().starts_with("IPC request failed"));

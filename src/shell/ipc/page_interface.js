@@ -14,7 +14,6 @@
   const encode = encodeURIComponent;
   const responseText = Response.prototype.text;
   const call = Function.prototype.call.bind(Function.prototype.call);
-  const PromiseCtor = Promise;
   const MapCtor = Map;
   const endpoint = '@IPC_ENDPOINT@';
 
@@ -22,44 +21,38 @@
     return value instanceof ArrayBuffer || isView(value);
   }
 
-  // What an answer settles to: its JSON value, which rejects the call when
-  // the shell refused it.
-  function answerOf(response) {
-    return call(responseText, response).then(function (body) {
-      let value;
-      try {
-        value = parseJson(body);
-      } catch (e) {
-        throw 'IPC answer is not JSON';
-      }
-      if (response.ok) return value;
-      throw value;
-    });
-  }
-
-  function requestFailed(error) {
-    throw 'IPC request failed: ' + String(error && error.message);
-  }
-
-  // One promise a call: the fetch's own, chained, not wrapped in another.
-  function invoke(command, args) {
+  // One async function a call: its awaits take the engine's own promise
+  // steps, with no promise returned from a reaction to be adopted in turn, and
+  // never look up a `then` that page code may have replaced. The answer
+  // settles to its JSON value, and rejects the call when the shell refused it.
+  async function invoke(command, args) {
     let address;
     let init;
-    try {
-      if (isBytes(args)) {
-        address = endpoint + 'bytes?' + encode(String(command));
-        init = { method: 'POST', body: args };
-      } else {
-        const text = args === undefined ? '{}' : toJson(args);
-        address = endpoint + 'json?' + encode(String(command));
-        // A text body goes as text/plain;charset=UTF-8, which keeps the
-        // request simple (no preflight) without a header list to build.
-        init = { method: 'POST', body: text === undefined ? 'null' : text };
-      }
-    } catch (e) {
-      return PromiseCtor.reject(e);
+    if (isBytes(args)) {
+      address = endpoint + 'bytes?' + encode(String(command));
+      init = { method: 'POST', body: args };
+    } else {
+      const text = args === undefined ? '{}' : toJson(args);
+      address = endpoint + 'json?' + encode(String(command));
+      // A text body goes as text/plain;charset=UTF-8, which keeps the
+      // request simple (no preflight) without a header list to build.
+      init = { method: 'POST', body: text === undefined ? 'null' : text };
     }
-    return fetchRequest(address, init).then(answerOf, requestFailed);
+    let response;
+    try {
+      response = await fetchRequest(address, init);
+    } catch (error) {
+      throw 'IPC request failed: ' + String(error && error.message);
+    }
+    const body = await call(responseText, response);
+    let value;
+    try {
+      value = parseJson(body);
+    } catch (e) {
+      throw 'IPC answer is not JSON';
+    }
+    if (response.ok) return value;
+    throw value;
   }
 
   // Handlers by the number this document gave them; the shell names that
@@ -68,25 +61,23 @@
   const handlers = new MapCtor();
   let nextHandler = 1;
 
-  function listen(event, handler) {
-    if (typeof handler !== 'function') {
-      return PromiseCtor.reject('listen needs a handler function');
-    }
+  async function listen(event, handler) {
+    if (typeof handler !== 'function') throw 'listen needs a handler function';
     // Events are delivered to the top-level document only.
-    if (window.top !== window) {
-      return PromiseCtor.reject('listen is only available in the top-level document');
-    }
+    if (window.top !== window) throw 'listen is only available in the top-level document';
     const number = nextHandler++;
     handlers.set(number, handler);
-    return invoke('event.listen', { event: event, handler: number }).then(function (id) {
-      return function unlisten() {
-        handlers.delete(number);
-        return invoke('event.unlisten', { event: event, id: id });
-      };
-    }, function (error) {
+    let id;
+    try {
+      id = await invoke('event.listen', { event: event, handler: number });
+    } catch (error) {
       handlers.delete(number);
       throw error;
-    });
+    }
+    return function unlisten() {
+      handlers.delete(number);
+      return invoke('event.unlisten', { event: event, id: id });
+    };
   }
 
   function deliver(number, message) {
