@@ -16,6 +16,7 @@ import sys
 from pathlib import Path
 
 # figure, key in e2e.json, value key, unit scale, unit, goal test, goal text
+# (no test: the figure is shown, not judged)
 E2E_FIGURES = [
     ("start-up to first page script", "start", "startup_ms", 1.0, "ms",
      lambda r: r <= 1.10, "<= 1.10x"),
@@ -25,6 +26,8 @@ E2E_FIGURES = [
      lambda r: r <= 1.10, "<= 1.10x"),
     ("call round trip, median of 2,000", "roundtrip", "median_ms", 1000.0, "us",
      lambda r: r <= 1.15, "<= 1.15x"),
+    # Shown beside the judged median, which moves in the timer's 20 us steps.
+    ("call round trip, mean of 2,000", "roundtrip", "mean_ms", 1000.0, "us", None, "none"),
     ("streaming 64 MiB, decoded", "stream", "mb_per_s", 1.0, "MB/s",
      lambda r: r >= 0.85, ">= 0.85x"),
 ]
@@ -71,14 +74,14 @@ def e2e_rows(results, floor="floor", goals=None):
     rows, misses = [], []
     for name, group, key, scale, unit, passes, goal in E2E_FIGURES:
         if goals is not None:
-            passes, goal = goals[key]
+            passes, goal = goals.get(key, (None, "none"))
         pairs = list(zip(results[group]["shell"], results[group].get(floor, [])))
         if not pairs:
             continue
         shell = statistics.median(run[key] for run, _ in pairs) * scale
         other = statistics.median(run[key] for _, run in pairs) * scale
         ratio = statistics.median(a[key] / b[key] for a, b in pairs)
-        verdict = "pass" if passes(ratio) else "MISS"
+        verdict = "" if passes is None else "pass" if passes(ratio) else "MISS"
         if verdict == "MISS":
             misses.append(f"{name} ({floor})")
         rows.append((name, f"{shell:,.1f} {unit}", f"{other:,.1f} {unit}", f"{ratio:.3f}x",
