@@ -24,10 +24,12 @@ E2E_FIGURES = [
      lambda r: r <= 1.10, "<= 1.10x"),
     ("memory, distinct resident pages", "start", "resident_kib", 1 / 1024, "MiB",
      lambda r: r <= 1.10, "<= 1.10x"),
-    ("call round trip, median of 2,000", "roundtrip", "median_ms", 1000.0, "us",
+    # Judged on the mean: the page's timer moves in 20 us steps, so the
+    # median of single calls cannot tell a few per cent apart; the mean is the
+    # run's whole time over its calls. The median is shown beside it.
+    ("call round trip, mean of 2,000", "roundtrip", "mean_ms", 1000.0, "us",
      lambda r: r <= 1.15, "<= 1.15x"),
-    # Shown beside the judged median, which moves in the timer's 20 us steps.
-    ("call round trip, mean of 2,000", "roundtrip", "mean_ms", 1000.0, "us", None, "none"),
+    ("call round trip, median of 2,000", "roundtrip", "median_ms", 1000.0, "us", None, "none"),
     ("streaming 64 MiB, decoded", "stream", "mb_per_s", 1.0, "MB/s",
      lambda r: r >= 0.85, ">= 0.85x"),
 ]
@@ -38,7 +40,7 @@ SANDBOXED_GOALS = {
     "startup_ms": (lambda r: r <= 1.00, "<= 1.00x"),
     "pss_kib": (lambda r: r <= 1.05, "<= 1.05x"),
     "resident_kib": (lambda r: r <= 1.00, "<= 1.00x"),
-    "median_ms": (lambda r: r <= 1.02, "<= 1.02x"),
+    "mean_ms": (lambda r: r <= 1.02, "<= 1.02x"),
     "mb_per_s": (lambda r: r >= 0.95, ">= 0.95x"),
 }
 
